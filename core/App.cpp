@@ -1,0 +1,238 @@
+#include "App.h"
+
+#include <QVariant>
+
+#include "ClassLoginItemsHandler.h"
+#include "ClassPriceUpdateTimer.h"
+#include "ClassStockDataRetriever.h"
+#include "Dictionary.h"
+#include "Hosts.h"
+#include "MenuUpdater.h"
+#include "Monitor.h"
+#include "NSMenuMBS.h"
+#include "NSStatusItemMBS.h"
+#include "Network.h"
+#include "SimpleMessageDialog.h"
+#include "SoftwareUpdateChecker.h"
+#include "SoftwareUpdateHelper.h"
+#include "StockPriceGraphicCreator.h"
+#include "TextFunctions.h"
+#include "EasyPrefs.h"
+#include "FolderItem.h"
+
+App::App()
+{
+    // The version fields come from the build.
+    ShortVersion = QStringLiteral(ZENTRILO_SHORT_VERSION);
+    MajorVersion = ZENTRILO_VERSION_MAJOR;
+    MinorVersion = ZENTRILO_VERSION_MINOR;
+    BugVersion = ZENTRILO_VERSION_PATCH;
+}
+App::~App() = default;
+
+class App& App()
+{
+    return static_cast<class App&>(*Application::Current());
+}
+
+void App::Event_Open()
+{
+    SetUpSleepWakeMonitor();
+    EstablishPrefsFile();
+    LoadPrefs();
+    EstablishDataFetcher();
+    SetTimers();
+    SetUpStatusItem();
+    if (mClosing)
+        return;
+    ShowLoadingMessage();
+    GetStockData();
+    SetUpUpdateHelper();
+    CheckAddToLoginItems();
+    CheckForUpdates();
+}
+
+void App::Event_Activate()
+{
+    GetStockData();
+}
+
+void App::DrawMenu()
+{
+    auto builder = std::make_shared<MenuUpdater>();
+    builder->PublishMenu();
+}
+
+void App::SetUpStatusItem()
+{
+    StockMenu = std::make_shared<NSStatusItemMBS>();
+    if (!StockMenu->CreateMenu()) {
+        // From here on the program only waits for the user to close the alert: no timer tick
+        // and no activation may start a refresh.
+        mClosing = true;
+        SimpleMessageDialog(
+            QStringLiteral("Zentrilo is compatible only with version 10.3 of OS X and more recent versions."),
+            QStringLiteral("Zentrilo must now close."));
+        Quit(0);
+        return;
+    }
+    StockMenu->SetHighlightMode(true);
+    MyMenuUpdater = std::make_shared<MenuUpdater>();
+}
+
+void App::ShowLoadingMessage()
+{
+    auto creator = std::make_shared<StockPriceGraphicCreator>();
+    creator->ShowStatusMessage(QStringLiteral("Loading..."), QStringLiteral("Grey"));
+    MyMenuUpdater->ShowLoadingMenu();
+}
+
+void App::BringAppToFront()
+{
+    auto event = NewAppleEvent(QStringLiteral("misc"), QStringLiteral("actv"), QString());
+    if (!event->Send())
+        Beep();
+}
+
+void App::EstablishDataFetcher()
+{
+    DataFetcher = std::make_shared<ClassStockDataRetriever>();
+}
+
+void App::SetUpUpdateHelper()
+{
+    UpdateHelper = std::make_shared<SoftwareUpdateHelper>();
+}
+
+void App::SetUpSleepWakeMonitor()
+{
+    SleepWakeMonitor = std::make_shared<Monitor>();
+    if (SleepWakeMonitor->Valid())
+        SleepWakeMonitor->CallEvents = true;
+}
+
+void App::CheckAddToLoginItems()
+{
+    if (VariantToText(PrefsDictionary->Value(QStringLiteral("startatlogin"))) != QLatin1String("False")) {
+        auto handler = std::make_shared<ClassLoginItemsHandler>();
+        handler->AddLoginItem();
+    }
+}
+
+void App::CheckForUpdates()
+{
+    if (VariantToBoolean(PrefsDictionary->Value(QStringLiteral("autocheck")))) {
+        // Nobody keeps the checker: the socket keeps itself alive until its reply or error
+        // has been handled.
+        auto checker = std::make_shared<SoftwareUpdateChecker>();
+        checker->DoTheSilentCheck();
+    }
+}
+
+void App::GetStockData()
+{
+    if (mClosing)
+        return;
+    if (!ConnectionAvailable()) {
+        MyMenuUpdater->IndicateNoConnection();
+        return;
+    }
+    const QString symbol =
+        VariantToText(PrefsDictionary->Lookup(QStringLiteral("selection"), QStringLiteral("AAPL")));
+    DataFetcher->GetStockData(symbol);
+}
+
+bool App::ConnectionAvailable()
+{
+    if (!Network::IsConnected())
+        return false;
+    // Both names are looked up every time, one after the other.
+    const QString first = Network::LookupIPAddress(Hosts::ConnectivityFirst);
+    const QString second = Network::LookupIPAddress(Hosts::ConnectivitySecond);
+    return !first.isEmpty() || !second.isEmpty();
+}
+
+void App::SetTimers()
+{
+    // Replacing the holder releases the previous timer, which stops it for good.
+    MyTimer = std::make_shared<ClassPriceUpdateTimer>();
+    MyTimer->StartTimer();
+}
+
+namespace {
+const QString kPrefsFileName = QStringLiteral("Zentrilo Prefs.txt");
+
+struct PrefKey {
+    const char* key;
+    const char* firstRun;   // nullptr: the application's short version
+    const char* missing;    // nullptr: the application's short version
+};
+
+// Table order: the order of a first-run file and of loading.
+const PrefKey kPrefKeys[] = {
+    {"versionnumber", nullptr, nullptr},
+    {"stocksymbols", "AAPL,GOOG,YHOO,EBAY,XOHO.OB,FMAGX,FTE.PA,0269.HK",
+     "AAPL,GOOG,YHOO,EBAY,^DJI,^IXIC,^GSPC"},
+    {"stocknames",
+     "Apple,Google,Yahoo,eBay,XO Holdings,Fidelity Magellan Fund,France T\u00e9l\u00e9com (Paris Exchange),"
+     "China Timber (Hong Kong Exchange)",
+     "Apple,Google,Yahoo,eBay,Dow Jones Ind. Avg.,NASDAQ Composite,S&P 500"},
+    {"showsymbol", "True", "True"},
+    {"showprice", "True", "True"},
+    {"showchange", "True", "True"},
+    {"updatefrequency", "1", "1"},
+    {"selection", "AAPL", "AAPL"},
+    {"moreinfo", "Yahoo Finance", "Yahoo Finance"},
+    {"autocheck", "True", "True"},
+    {"greyscale", "False", "False"},
+    {"percentage", "False", "False"},
+    {"startatlogin", "True", "True"},
+};
+
+// Save order: decides where keys that the file lacked are appended.
+const char* const kSaveOrder[] = {
+    "versionnumber", "stocksymbols", "stocknames", "showsymbol", "showprice",
+    "showchange", "moreinfo", "updatefrequency", "selection", "autocheck",
+    "greyscale", "percentage", "startatlogin",
+};
+}
+
+void App::EstablishPrefsFile()
+{
+    auto folder = SpecialFolder::Preferences();
+    const bool exists = folder && folder->Child(kPrefsFileName)->Exists();
+    EasyPrefs::InitPrefFile(kPrefsFileName);
+    EasyPrefs::SetPrefString(QStringLiteral("versionnumber"), ShortVersion);
+    if (!exists) {
+        for (const PrefKey& k : kPrefKeys) {
+            if (k.firstRun)
+                EasyPrefs::SetPrefString(QString::fromLatin1(k.key), QString::fromUtf8(k.firstRun));
+        }
+    }
+    // An existing file that could not be read is left as it is.
+    if (!EasyPrefs::prefFileUnreadable)
+        EasyPrefs::WritePrefsFile();
+}
+
+void App::LoadPrefs()
+{
+    PrefsDictionary = std::make_shared<Dictionary>();
+    for (const PrefKey& k : kPrefKeys) {
+        const QString fallback = k.missing ? QString::fromUtf8(k.missing) : ShortVersion;
+        PrefsDictionary->SetValue(QString::fromLatin1(k.key),
+                                  EasyPrefs::GetPrefString(QString::fromLatin1(k.key), fallback));
+    }
+    const QString frequency = QStringLiteral("updatefrequency");
+    if (Val(VariantToText(PrefsDictionary->Value(frequency))) < 1)
+        PrefsDictionary->SetValue(frequency, 1);
+}
+
+void App::SavePrefs()
+{
+    for (const char* key : kSaveOrder) {
+        const QString k = QString::fromLatin1(key);
+        EasyPrefs::SetPrefString(k, VariantToText(PrefsDictionary->Value(k)));
+    }
+    EasyPrefs::WritePrefsFile();
+    LoadPrefs();
+}

@@ -1,0 +1,5 @@
+#include "ClassLoginItemsHandler.h"
+
+void ClassLoginItemsHandler::AddLoginItem() {}
+void ClassLoginItemsHandler::RemoveLoginItem() {}
+bool ClassLoginItemsHandler::AppAlreadyALoginItem() { return false; }

@@ -1,0 +1,3 @@
+#include "Monitor.h"
+
+void Monitor::Event_WakeUp() {}

@@ -1,0 +1,33 @@
+// The process entry.
+
+#include <QApplication>
+#include <exception>
+
+#include "App.h"
+#include "EasyPrefs.h"
+#include "MenuBar1.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication runtime(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("Zentrilo"));
+
+    int status = 0;
+    try {
+        auto app = std::make_shared<class App>();
+        app->SetMenuBar(MenuBar1());
+        Application::SetCurrent(app);
+        app.reset();
+        status = Application::Run();
+    } catch (const std::exception& e) {
+        qCritical("Zentrilo: unhandled exception: %s", e.what());
+        status = 1;
+    }
+
+    // Module-level clean-up.
+    ReleaseMenuBar1();
+    EasyPrefs::Release();
+    Application::SetCurrent(nullptr);
+    return status;
+}

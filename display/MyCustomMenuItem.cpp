@@ -1,0 +1,4 @@
+#include "MyCustomMenuItem.h"
+
+void MyCustomMenuItem::Event_Action() {}
+void MyCustomMenuItem::ShowMoreInfo() {}

@@ -1,0 +1,122 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QWindow>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include "MenuBar.h"
+
+namespace {
+std::shared_ptr<Application> gCurrent;
+AppleEvent::Sender gSender = nullptr;
+bool gOpened = false;
+
+bool SendForReal(const AppleEvent& event)
+{
+    if (event.EventClass != QLatin1String("misc") || event.EventID != QLatin1String("actv") ||
+        !event.Target.isEmpty())
+        return false;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    // Activate the program: raise its front-most visible window, if it has one. A program
+    // with no window is active as soon as the user works with its status item.
+    QWidget* front = QApplication::activeWindow();
+    if (!front) {
+        const auto windows = QApplication::topLevelWidgets();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            if ((*it)->isVisible() && (*it)->isWindow() && !(*it)->windowFlags().testFlag(Qt::Popup)) {
+                front = *it;
+                break;
+            }
+        }
+    }
+    if (front) {
+        front->raise();
+        front->activateWindow();
+    }
+    return true;
+}
+}
+
+Application::Application() = default;
+Application::~Application() = default;
+
+void Application::SetMenuBar(std::shared_ptr<::MenuBar> bar)
+{
+    mMenuBar = std::move(bar);
+}
+
+Application* Application::Current()
+{
+    return gCurrent.get();
+}
+
+void Application::SetCurrent(std::shared_ptr<Application> app)
+{
+    gCurrent = std::move(app);
+    gOpened = false;
+}
+
+int Application::Run()
+{
+    auto* qapp = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    Q_ASSERT(qapp && gCurrent);
+    QObject::connect(qapp, &QGuiApplication::applicationStateChanged, qapp, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && gOpened && gCurrent)
+            gCurrent->Event_Activate();
+    });
+    // The bar's shortcuts act while any program window is in front.
+    QObject::connect(qapp, &QGuiApplication::focusWindowChanged, qapp, [](QWindow*) {
+        if (!gCurrent || !gCurrent->GetMenuBar())
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isWindow() && !w->windowFlags().testFlag(Qt::Popup))
+                gCurrent->GetMenuBar()->AttachTo(w);
+    });
+    QTimer::singleShot(0, qapp, [] {
+        gOpened = true;
+        if (gCurrent)
+            gCurrent->Event_Open();
+    });
+    return QCoreApplication::exec();
+}
+
+void Quit(int code)
+{
+    QCoreApplication::exit(code);
+}
+
+void Beep()
+{
+    QApplication::beep();
+}
+
+void ShowURL(const QString& url)
+{
+    QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+}
+
+AppleEvent::AppleEvent(QString eventClass, QString eventID, QString target)
+    : EventClass(std::move(eventClass)), EventID(std::move(eventID)), Target(std::move(target))
+{
+}
+
+bool AppleEvent::Send()
+{
+    return gSender ? gSender(*this) : SendForReal(*this);
+}
+
+void AppleEvent::SetSenderForTesting(Sender sender)
+{
+    gSender = sender;
+}
+
+std::shared_ptr<AppleEvent> NewAppleEvent(const QString& eventClass, const QString& eventID,
+                                          const QString& target)
+{
+    return std::make_shared<AppleEvent>(eventClass, eventID, target);
+}

@@ -1,0 +1,7 @@
+#include "Network.h"
+
+namespace Network {
+bool IsConnected() { return false; }
+QString LookupIPAddress(const QString&) { return QString(); }
+void SetConnectedForTesting(std::optional<bool>) {}
+}
