@@ -8,6 +8,8 @@
 #include <vector>
 
 class NSMenuMBS;
+class QMenu;
+class QWidget;
 
 class NSMenuItemMBS : public std::enable_shared_from_this<NSMenuItemMBS> {
 public:
@@ -49,3 +51,7 @@ public:
 private:
     std::vector<std::shared_ptr<NSMenuItemMBS>> mItems;
 };
+
+// Renders the menu and its submenus into a new QMenu (owned by parent, or by the caller when
+// parent is nullptr). Each entry holds only a weak reference to its row.
+QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent = nullptr);
