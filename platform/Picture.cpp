@@ -21,4 +21,3 @@ std::shared_ptr<Picture> NewPicture(int width, int height, int depth)
 {
     return std::make_shared<Picture>(width, height, depth);
 }
-std::shared_ptr<Picture> GetResourcePicture(int) { return nullptr; }

@@ -1,0 +1,3 @@
+#include "Picture.h"
+
+std::shared_ptr<Picture> GetResourcePicture(int) { return nullptr; }
