@@ -7,7 +7,7 @@ StaticText::StaticText() : Control(new QLabel), mLabel(static_cast<QLabel*>(Nati
 {
     mLabel->setTextFormat(Qt::PlainText);
     mLabel->setWordWrap(false);
-    mLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ApplyAlignment();
     mLabel->setTextInteractionFlags(Qt::NoTextInteraction);
 }
 
@@ -49,15 +49,24 @@ void StaticText::SetTextColor(const QColor& color)
 void StaticText::SetAlignment(Align align)
 {
     mAlign = align;
+    ApplyAlignment();
+}
+
+void StaticText::ApplyAlignment()
+{
     Qt::Alignment h = Qt::AlignLeft;
-    if (align == Align::Center)
+    if (mAlign == Align::Center)
         h = Qt::AlignHCenter;
-    else if (align == Align::Right)
+    else if (mAlign == Align::Right)
         h = Qt::AlignRight;
-    mLabel->setAlignment(h | Qt::AlignTop);
+    mLabel->setAlignment(h | (mLabel->wordWrap() ? Qt::AlignTop : Qt::AlignVCenter));
 }
 
 StaticText::Align StaticText::Alignment() const { return mAlign; }
 
-void StaticText::SetMultiline(bool multiline) { mLabel->setWordWrap(multiline); }
+void StaticText::SetMultiline(bool multiline)
+{
+    mLabel->setWordWrap(multiline);
+    ApplyAlignment();
+}
 bool StaticText::Multiline() const { return mLabel->wordWrap(); }

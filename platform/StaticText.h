@@ -1,7 +1,8 @@
 #pragma once
 // The framework's static text: a label of one line, or of several when it is multi-line (the
-// text then wraps at the label's width). Text is shown as written. The text's top lies at the
-// label's top.
+// text then wraps at the label's width). Text is shown as written. A single line sits in the
+// middle of the label's height, so that it lines up with the check boxes and pop-up menus
+// beside it; a multi-line text starts at the label's top.
 
 #include <QColor>
 #include <QString>
@@ -31,6 +32,7 @@ public:
 
 private:
     void ApplyFont();
+    void ApplyAlignment();
     QLabel* mLabel;
     bool mBold = false;
     double mTextSize = 0;

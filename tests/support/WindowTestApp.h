@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QStringList>
 #include <memory>
+#include <ostream>
+#include <QString>
 
 #include "App.h"
 #include "EasyPrefs.h"
@@ -17,13 +19,39 @@
 #include "Picture.h"
 #include "Window.h"
 
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 class WindowTestApp : public App {
 public:
     int refreshes = 0;
     int fronts = 0;
+    // The steps that windows ask of the application, in order.
+    QStringList calls;
 
-    void GetStockData() override { ++refreshes; }
-    void BringAppToFront() override { ++fronts; }
+    void GetStockData() override
+    {
+        ++refreshes;
+        calls << QStringLiteral("GetStockData");
+    }
+    void BringAppToFront() override
+    {
+        ++fronts;
+        calls << QStringLiteral("BringAppToFront");
+    }
+    void SavePrefs() override
+    {
+        calls << QStringLiteral("SavePrefs");
+        App::SavePrefs();
+    }
+    void SetTimers() override
+    {
+        calls << QStringLiteral("SetTimers");
+        App::SetTimers();
+    }
 
     static QString PrefsPath()
     {
@@ -77,6 +105,7 @@ public:
         Application::SetCurrent(app);
         app->StartSettings();
         app->StartStatusItem(1000, 60);
+        app->calls.clear();
         return app;
     }
 
