@@ -51,7 +51,11 @@ bool ParseDate(const QString& text, Date& d)
     } else if (const auto m = ymd.match(t); m.hasMatch()) {
         date = DateFromParts(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
     } else {
-        date = QLocale::system().toDate(t, QLocale::ShortFormat);
+        const QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+        date = QLocale::system().toDate(t, format);
+        // Two-digit years read as in the service's form, not all in the 1900s.
+        if (date.isValid() && !format.contains(QLatin1String("yyyy")) && date.year() < 1950)
+            date = date.addYears(100);
     }
     if (!date.isValid())
         return false;

@@ -269,6 +269,17 @@ TEST(Dates, ParseDateReadsTheServiceFormAndIsoDates)
     }
 }
 
+TEST(Dates, TheShortDateReadsBack)
+{
+    for (const QDate& date : {QDate(2007, 6, 11), QDate(1999, 12, 31), QDate(2031, 1, 2)}) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        const QString shortDate = Date(date.startOfDay()).ShortDate();
+        Date back;
+        ASSERT_TRUE(ParseDate(shortDate, back)) << shortDate.toStdString();
+        EXPECT_EQ(back.Value().date(), date);
+    }
+}
+
 TEST(Dates, DayOfWeekCountsFromSunday)
 {
     struct Case {
