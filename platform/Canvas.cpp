@@ -73,7 +73,7 @@ Canvas::Canvas() : Control(new CanvasWidget(this)), d(std::make_unique<Impl>())
 
 Canvas::~Canvas()
 {
-    // The widget may outlive the surface for a moment: it must not paint from it.
+    ReleaseWidget();
     d->widget = nullptr;
 }
 

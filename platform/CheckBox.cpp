@@ -7,6 +7,11 @@ CheckBox::CheckBox() : Control(new QCheckBox), mBox(static_cast<QCheckBox*>(Nati
     QObject::connect(mBox, &QCheckBox::clicked, mBox, [this] { Event_Action(); });
 }
 
+CheckBox::~CheckBox()
+{
+    ReleaseWidget();
+}
+
 QString CheckBox::Caption() const
 {
     return mBox->text().replace(QLatin1String("&&"), QLatin1String("&"));

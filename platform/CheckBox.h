@@ -11,6 +11,7 @@ class QCheckBox;
 class CheckBox : public Control {
 public:
     CheckBox();
+    ~CheckBox() override;
 
     QString Caption() const;
     void SetCaption(const QString& caption);

@@ -8,6 +8,12 @@ Control::~Control()
     delete mWidget.data();
 }
 
+void Control::ReleaseWidget()
+{
+    mSilenced = true;
+    delete mWidget.data();
+}
+
 int Control::Left() const { return mWidget ? mWidget->x() : 0; }
 int Control::Top() const { return mWidget ? mWidget->y() : 0; }
 int Control::Width() const { return mWidget ? mWidget->width() : 0; }

@@ -44,6 +44,9 @@ protected:
     explicit Control(QWidget* widget);
     // Whether events may still be raised.
     bool Live() const { return !mSilenced && mWidget; }
+    // Silences the control and deletes its widget; a control class whose widget calls back into
+    // it does this in its own destructor, while the whole object still exists.
+    void ReleaseWidget();
 
 private:
     QPointer<QWidget> mWidget;

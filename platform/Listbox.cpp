@@ -203,7 +203,11 @@ Listbox::Listbox(int columnCount) : Control(new ListboxView(this)), d(std::make_
     QObject::connect(d->view, &QTreeWidget::itemSelectionChanged, d->view, [this] { Event_Change(); });
 }
 
-Listbox::~Listbox() = default;
+Listbox::~Listbox()
+{
+    // The view calls back into the list while it goes.
+    ReleaseWidget();
+}
 
 int Listbox::ColumnCount() const { return d->view->columnCount(); }
 

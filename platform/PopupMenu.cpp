@@ -8,6 +8,11 @@ PopupMenu::PopupMenu() : Control(new QComboBox), mCombo(static_cast<QComboBox*>(
     QObject::connect(mCombo, &QComboBox::currentIndexChanged, mCombo, [this](int) { Event_Change(); });
 }
 
+PopupMenu::~PopupMenu()
+{
+    ReleaseWidget();
+}
+
 void PopupMenu::AddRow(const QString& text) { mCombo->addItem(text); }
 int PopupMenu::ListCount() const { return mCombo->count(); }
 QString PopupMenu::List(int index) const { return mCombo->itemText(index); }

@@ -11,6 +11,7 @@ class QComboBox;
 class PopupMenu : public Control {
 public:
     PopupMenu();
+    ~PopupMenu() override;
 
     void AddRow(const QString& text);
     int ListCount() const;

@@ -11,6 +11,11 @@ PushButton::PushButton() : Control(new QPushButton), mButton(static_cast<QPushBu
     QObject::connect(mButton, &QPushButton::clicked, mButton, [this] { Event_Action(); });
 }
 
+PushButton::~PushButton()
+{
+    ReleaseWidget();
+}
+
 QString PushButton::Caption() const
 {
     return mButton->text().replace(QLatin1String("&&"), QLatin1String("&"));

@@ -12,6 +12,7 @@ class QPushButton;
 class PushButton : public Control {
 public:
     PushButton();
+    ~PushButton() override;
 
     QString Caption() const;
     void SetCaption(const QString& caption);

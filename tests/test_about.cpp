@@ -42,7 +42,7 @@ protected:
 
 TEST_F(AboutTest, TheVersionLabelShowsTheShortVersion)
 {
-    for (const QString version : {QStringLiteral("1.1.5"), QStringLiteral("2.0b3")}) {
+    for (const QString& version : {QStringLiteral("1.1.5"), QStringLiteral("2.0b3")}) {
         SCOPED_TRACE(version.toStdString());
         app->ShortVersion = version;
         auto about = Choose().lock();

@@ -116,9 +116,11 @@ TEST_F(PreferencesTest, CheckBoxesShowOnOnlyForTrue)
             Set(k.key, value);
             auto w = Choose();
             EXPECT_EQ(((*w).*(k.box))->Value(), on);
-            for (const Key& other : keys)
-                if (other.box != k.box)
+            for (const Key& other : keys) {
+                if (other.box != k.box) {
                     EXPECT_EQ(((*w).*(other.box))->Value(), !on) << other.key;
+                }
+            }
             CloseAll();
         }
     }
