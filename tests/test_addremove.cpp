@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AddRemoveButtons.h"
+#include "Canvas.h"
 #include "Picture.h"
 #include "ProjectPictures.h"
 #include "Window.h"
@@ -211,6 +212,86 @@ TEST(AddRemoveButtonsOpen, HalvesAreEnabledOnlyAfterTheStripsOpen)
     window->strip->SetAddEnabled(false);
     EXPECT_FALSE(window->strip->AddEnabled());
     window->Close();
+    QCoreApplication::processEvents();
+}
+
+// A plain canvas whose holder records the mouse events it gets.
+class CanvasHolder : public Window {
+public:
+    CanvasHolder() : Window(Frame::PlainBox, 100, 60)
+    {
+        canvas = std::make_shared<Canvas>();
+        AddControl(canvas, 20, 10, 40, 30);
+        canvas->MouseDown = [this](int x, int y) {
+            log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+            return claim;
+        };
+        canvas->MouseDrag = [this](int x, int y) { log.push_back("drag " + std::to_string(x) + "," + std::to_string(y)); };
+        canvas->MouseUp = [this](int x, int y) { log.push_back("up " + std::to_string(x) + "," + std::to_string(y)); };
+        canvas->Paint = [this](Graphics&) { ++paints; };
+    }
+    std::shared_ptr<Canvas> canvas;
+    std::vector<std::string> log;
+    bool claim = true;
+    int paints = 0;
+};
+
+TEST(Canvas, OnlyAClaimedClickGetsItsDragAndRelease)
+{
+    struct Case {
+        const char* name;
+        bool claim;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {"claimed: drag and release follow, beyond the edges too", true,
+         {"down 5,6", "drag -4,6", "drag 45,40", "up 45,40"}},
+        {"not claimed: nothing follows", false, {"down 5,6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holder = NewWindow<CanvasHolder>();
+        holder->claim = c.claim;
+        QWidget* w = holder->canvas->NativeWidget();
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 6));
+        QTest::mouseMove(w, QPoint(-4, 6));
+        QTest::mouseMove(w, QPoint(45, 40));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(45, 40));
+        // A later release without a press is not part of any click.
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(5, 6));
+        EXPECT_EQ(holder->log, c.log);
+        holder->Close();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(Canvas, TheBackdropAndWhatIsDrawnAtAnyTimeAreShown)
+{
+    auto holder = NewWindow<CanvasHolder>();
+    auto backdrop = PicAdd();
+    ASSERT_TRUE(backdrop);
+    holder->canvas->SetBackdrop(backdrop);
+    QImage shown = holder->canvas->NativeWidget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown.copy(0, 0, 23, 20), backdrop->Image().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_GE(holder->paints, 1);
+
+    // Drawn outside a paint: on the surface at once, and on screen at the next repaint, which
+    // keeps it (it is not a full redraw).
+    const int paints = holder->paints;
+    Graphics& g = holder->canvas->GetGraphics();
+    g.ForeColor = QColor(0x12, 0x34, 0x56);
+    g.FillRect(30, 20, 5, 5);
+    EXPECT_EQ(holder->canvas->Surface().pixel(32, 22), qRgb(0x12, 0x34, 0x56));
+    shown = holder->canvas->NativeWidget()->grab().toImage();
+    EXPECT_EQ(shown.pixel(32, 22), qRgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(holder->paints, paints);
+
+    // Refresh redraws from scratch: erased, the backdrop, then Paint.
+    holder->canvas->Refresh();
+    shown = holder->canvas->NativeWidget()->grab().toImage();
+    EXPECT_EQ(holder->paints, paints + 1);
+    EXPECT_EQ(qAlpha(holder->canvas->Surface().pixel(32, 22)), 0);
+    holder->Close();
     QCoreApplication::processEvents();
 }
 
