@@ -26,8 +26,8 @@ void PrintTo(const QString& s, std::ostream* os)
 
 namespace {
 
-// A reading of a Desktop Entry file of our own, by the rules of the Desktop Entry
-// Specification: the [Desktop Entry] group's keys with string escapes undone.
+// A reading of a Desktop Entry file of our own, by freedesktop.org's Desktop Entry rules:
+// the [Desktop Entry] group's keys with string escapes undone.
 QMap<QString, QString> ParseDesktopEntry(const QByteArray& bytes)
 {
     QMap<QString, QString> keys;
