@@ -4,6 +4,7 @@
 #include "NSImageMBS.h"
 #include "NSMenuMBS.h"
 #include "NSStatusItemMBS.h"
+#include "StatusNotifierWatcherStub.h"
 #include "XvfbSession.h"
 
 #include <QAction>
@@ -212,6 +213,31 @@ TEST(StatusItem, WithoutATrayOrAStatusNotifierHostThereIsNoItem)
     item.SetImage(Pill(122));
     item.SetMenu(Model());
     EXPECT_NE(item.RenderedMenu(), nullptr);
+}
+
+TEST(StatusItem, WithOnlyAStatusNotifierHostTheItemGoesThroughTheHost)
+{
+    XvfbSession* x = XvfbSession::Current();
+    if (!x)
+        GTEST_SKIP() << "no private session bus: " << XvfbSession::SkipReason().toStdString();
+    x->StopTray();
+    StatusNotifierWatcherStub host;
+    if (!host.Running())
+        GTEST_SKIP() << "no private session bus (dbus-daemon missing?)";
+
+    NSStatusItemMBS item;
+    ASSERT_TRUE(item.CreateMenu());
+    item.SetImage(Pill(122));
+    item.SetMenu(Model());
+    EXPECT_NE(item.RenderedMenu(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host.RegisteredItems().isEmpty(); }, 5000))
+        << "the item registers with the host";
+    EXPECT_EQ(ShownItemWidget(), nullptr) << "no widget of its own";
+
+    // The host does not say where the item is: it is taken to be at the right end of the top edge.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_FLOAT_EQ(item.Width(), 122);
+    EXPECT_FLOAT_EQ(item.Left(), float(screen.right() + 1 - 122));
 }
 
 // ---------------------------------------------------------------------------------------------
