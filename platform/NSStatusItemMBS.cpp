@@ -82,14 +82,16 @@ struct NSStatusItemMBS::Impl {
     ~Impl()
     {
         context.reset();
+        if (trayIcon)
+            trayIcon->setContextMenu(nullptr);
         const bool idle = !qApp || MenuActivationTracker::Instance()->Idle();
         retired.push_back(rendered);
         for (const QPointer<QMenu>& m : retired) {
             if (!m)
                 continue;
             m->hide();
-            // A menu still handling a choice (this item replaced from inside one) goes when that
-            // is over.
+            // A menu still handling a choice (the item ended from inside one) goes when that is
+            // over.
             if (idle)
                 delete m.data();
             else
