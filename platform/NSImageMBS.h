@@ -10,6 +10,8 @@ class Picture;
 class NSImageMBS {
 public:
     NSImageMBS(const std::shared_ptr<Picture>& image, const std::shared_ptr<Picture>& mask);
+    // An image given as it is, with its own alpha channel.
+    explicit NSImageMBS(QImage image) : mImage(std::move(image)) {}
     // The image with its alpha channel; a null QImage for an empty picture.
     const QImage& Image() const { return mImage; }
     int Width() const { return mImage.width(); }
