@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
@@ -34,8 +36,27 @@ const char* const kNineKeys[] = {"showsymbol", "showprice", "showchange", "greys
 
 class PreferencesTest : public ::testing::Test {
 protected:
-    void SetUp() override { app = WindowTestApp::Install(); }
-    void TearDown() override { WindowTestApp::Uninstall(); }
+    void SetUp() override
+    {
+        app = WindowTestApp::Install();
+        // The program's bundle, so that the login item can be made.
+        ASSERT_TRUE(mApps.isValid());
+        const QString bundle = QDir(mApps.path()).filePath(QStringLiteral("Zentrilo.app"));
+        ASSERT_TRUE(QDir().mkpath(bundle));
+        QFile program(QDir(bundle).filePath(QStringLiteral("Zentrilo")));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n");
+        program.close();
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+        SetApplicationFolderForTesting(mApps.path());
+        ClearLoginItems();
+    }
+    void TearDown() override
+    {
+        WindowTestApp::Uninstall();
+        ClearLoginItems();
+        SetApplicationFolderForTesting(QString());
+    }
 
     // What the "Preferences..." command does.
     std::shared_ptr<Prefs> Choose()
@@ -91,6 +112,7 @@ protected:
     }
 
     std::shared_ptr<WindowTestApp> app;
+    QTemporaryDir mApps;
 };
 
 TEST_F(PreferencesTest, CheckBoxesShowOnOnlyForTrue)
@@ -237,6 +259,8 @@ TEST_F(PreferencesTest, UnmatchedSettingsAreSavedAsTheControlsShowThem)
 
 TEST_F(PreferencesTest, NothingToShowInTheMenubarIsRefused)
 {
+    ClassLoginItemsHandler().AddLoginItem();
+    ASSERT_EQ(LoginItems(), 1);
     app->SetTimers();
     const auto timer = app->MyTimer;
     app->calls.clear();
@@ -260,7 +284,7 @@ TEST_F(PreferencesTest, NothingToShowInTheMenubarIsRefused)
     EXPECT_EQ(Pref("showsymbol"), QStringLiteral("True"));
     EXPECT_EQ(Pref("percentage"), QStringLiteral("False"));
     EXPECT_EQ(app->MyTimer, timer);
-    EXPECT_EQ(LoginItems(), loginItems);
+    EXPECT_EQ(LoginItems(), loginItems) << "the login item was removed";
     // The window stays open as it was.
     EXPECT_TRUE(w->IsOpen());
     EXPECT_FALSE(w->CheckBoxStockSymbol->Value());
@@ -353,8 +377,10 @@ TEST_F(PreferencesTest, CancelAndTheCloseBoxWriteNothing)
         SCOPED_TRACE(c.name);
         app->StartSettings();
         app->calls.clear();
+        ClassLoginItemsHandler().AddLoginItem();
         const QByteArray before = WindowTestApp::PrefsFileBytes();
         const int loginItems = LoginItems();
+        ASSERT_EQ(loginItems, 1);
         auto w = Choose();
         Click(w->CheckBoxStockSymbol);
         Click(w->CheckBoxStartAtLogin);
