@@ -28,10 +28,8 @@ NSImageMBS::NSImageMBS(const std::shared_ptr<Picture>& image, const std::shared_
         }
         const auto* m = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
         int x = 0;
-        for (; x < maskWidth; ++x) {
-            const int alpha = 255 - qGray(m[x]);
-            dst[x] = (src[x] & 0x00FFFFFFu) | (QRgb(alpha) << 24);
-        }
+        for (; x < maskWidth; ++x)
+            dst[x] = (src[x] & 0x00FFFFFFu) | (QRgb(255 - qGray(m[x])) << 24);
         for (; x < width; ++x)
             dst[x] = 0;
     }

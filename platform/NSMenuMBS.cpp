@@ -61,33 +61,83 @@ QString EntryText(const QString& title)
     return text;
 }
 
-void RenderRows(const NSMenuMBS& model, QMenu* target)
+// What a rendered entry needs of its row: what the row showed when the menu was rendered,
+// and a weak reference to the row itself.
+struct Entry {
+    QString title;
+    QString keyEquivalent;
+    bool separator = false;
+    bool enabled = true;
+    int state = 0;
+    std::weak_ptr<NSMenuItemMBS> row;
+    std::shared_ptr<const std::vector<Entry>> submenu;
+};
+
+std::shared_ptr<const std::vector<Entry>> Snapshot(const NSMenuMBS& model)
 {
+    auto entries = std::make_shared<std::vector<Entry>>();
+    entries->reserve(size_t(model.Count()));
     for (int i = 0; i < model.Count(); ++i) {
         const std::shared_ptr<NSMenuItemMBS> row = model.Item(i);
-        if (row->IsSeparator()) {
+        Entry e;
+        e.separator = row->IsSeparator();
+        if (!e.separator) {
+            e.title = row->Title;
+            e.keyEquivalent = row->KeyEquivalent();
+            e.enabled = row->Enabled;
+            e.state = row->state;
+            e.row = row;
+            if (row->submenu)
+                e.submenu = Snapshot(*row->submenu);
+        }
+        entries->push_back(std::move(e));
+    }
+    return entries;
+}
+
+void Fill(QMenu* target, const std::vector<Entry>& entries);
+
+// A submenu's entries are made when it is first about to show: a long list of rows then costs
+// nothing at a rebuild that nobody opens (QMenu takes time in the square of its length to
+// receive its actions).
+QAction* AddSubmenu(QMenu* target, const Entry& e)
+{
+    auto* sub = new QMenu(target);
+    QAction* action = sub->menuAction();
+    action->setText(EntryText(e.title));
+    action->setEnabled(e.enabled);
+    target->addAction(action);
+    auto entries = e.submenu;
+    QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, entries, filled = false]() mutable {
+        if (filled)
+            return;
+        filled = true;
+        Fill(sub, *entries);
+    });
+    return action;
+}
+
+void Fill(QMenu* target, const std::vector<Entry>& entries)
+{
+    for (const Entry& e : entries) {
+        if (e.separator) {
             target->addSeparator();
             continue;
         }
-        if (row->submenu) {
-            QMenu* sub = new QMenu(target);
-            RenderRows(*row->submenu, sub);
-            QAction* action = sub->menuAction();
-            action->setText(EntryText(row->Title));
-            action->setEnabled(row->Enabled);
-            target->addAction(action);
+        if (e.submenu) {
+            AddSubmenu(target, e);
             continue;
         }
-        auto* action = new QAction(EntryText(row->Title), target);
-        action->setEnabled(row->Enabled);
-        if (!row->KeyEquivalent().isEmpty())
-            action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + row->KeyEquivalent()));
-        const bool checked = row->state == 1;
-        if (row->state != 0) {
+        auto* action = new QAction(EntryText(e.title), target);
+        action->setEnabled(e.enabled);
+        if (!e.keyEquivalent.isEmpty())
+            action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + e.keyEquivalent));
+        const bool checked = e.state == 1;
+        if (e.state != 0) {
             action->setCheckable(true);
             action->setChecked(checked);
         }
-        std::weak_ptr<NSMenuItemMBS> weak = row;
+        std::weak_ptr<NSMenuItemMBS> weak = e.row;
         QObject::connect(action, &QAction::triggered, action, [weak, action, checked] {
             // The mark shows the row as built; choosing it changes nothing until the next
             // rebuild.
@@ -106,7 +156,7 @@ QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent)
     auto* rendered = new QMenu(parent);
     if (menu) {
         rendered->setTitle(EntryText(menu->Title));
-        RenderRows(*menu, rendered);
+        Fill(rendered, *Snapshot(*menu));
     }
     return rendered;
 }

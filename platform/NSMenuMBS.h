@@ -71,4 +71,6 @@ private:
 // before the first Tab is the row's label; the text after the Tabs that follow it is shown in
 // the menu's second column (where QMenu shows shortcuts); a later run of Tabs reads as one
 // blank. A row with state 1 carries a check mark; choosing it does not clear the mark.
+// Each entry shows its row as it was when the menu was rendered. The entries of a submenu are
+// made when the submenu is first about to show (its QMenu's aboutToShow).
 QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent = nullptr);

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <memory>
 
@@ -19,7 +20,10 @@ class Picture;
 // surface. A Graphics either draws into a picture or into a control (see Canvas).
 class Graphics {
 public:
-    explicit Graphics(QImage* target);
+    // batched: the surface keeps one painter open on the target from its first drawing until
+    // Flush (a picture's surface works that way; the picture flushes it before its image is
+    // read). Otherwise every drawing operation is complete when it returns.
+    explicit Graphics(QImage* target, bool batched = false);
     virtual ~Graphics();
 
     Graphics(const Graphics&) = delete;
@@ -44,20 +48,34 @@ public:
     // what is under its white pixels.
     void DrawPicture(const Picture& picture, int x, int y);
 
+    // Completes the drawing done so far.
+    void Flush();
+
 protected:
     // Called after every drawing operation (a control's surface repaints from it).
     virtual void Changed() {}
 
 private:
     QFont CurrentFont() const;
+    // The painter for one drawing operation, and the end of that operation.
+    QPainter* Begin();
+    void End();
 
     QImage* mTarget;
+    bool mBatched;
+    std::unique_ptr<QPainter> mPainter;
+    // The font of the last size and weight asked for.
+    mutable QFont mFont;
+    mutable double mFontSize = -1;
+    mutable bool mFontBold = false;
 };
 
 class Picture {
 public:
     Picture(int width, int height, int depth);
     explicit Picture(QImage image);
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
 
     int Width() const { return mImage.width(); }
     int Height() const { return mImage.height(); }
@@ -66,7 +84,8 @@ public:
     int Transparent = 0;
 
     Graphics& GetGraphics();
-    const QImage& Image() const { return mImage; }
+    // The picture as drawn so far.
+    const QImage& Image() const;
 
 private:
     QImage mImage;

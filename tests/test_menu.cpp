@@ -413,8 +413,16 @@ TEST(RenderTest, KindsStatesAndActions)
     ASSERT_TRUE(actions[2]->menu());
     EXPECT_EQ(actions[2]->text(), "Symbols");
     EXPECT_TRUE(actions[3]->isEnabled());
-    const auto subActions = actions[2]->menu()->actions();
+    // The submenu's entries are made as it first opens, and only once.
+    QMenu* sub = actions[2]->menu();
+    EXPECT_TRUE(sub->actions().isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        sub->popup(QPoint(0, 0));
+        sub->hide();
+    }
+    const auto subActions = sub->actions();
     ASSERT_EQ(subActions.size(), 2);
+    EXPECT_EQ(subActions[0]->text(), "AAPL - Apple");
     EXPECT_FALSE(subActions[0]->isChecked());
     EXPECT_TRUE(subActions[1]->isChecked());
 
