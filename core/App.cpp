@@ -165,7 +165,9 @@ bool App::ConnectionAvailable()
 
 void App::SetTimers()
 {
-    // Replacing the holder releases the previous timer, which stops it for good.
+    // The previous timer stops for good, even while something else still holds it.
+    if (MyTimer)
+        MyTimer->SetMode(Timer::ModeOff);
     MyTimer = std::make_shared<ClassPriceUpdateTimer>();
     MyTimer->StartTimer();
 }

@@ -6,14 +6,14 @@
 
 class Date {
 public:
-    // The current date and time.
+    // The current date and time (or the time fixed by SetNowForTesting).
     Date();
     explicit Date(const QDateTime& dt);
 
     int Year() const;
     int Month() const;
     int Day() const;
-    // Seconds since a fixed origin, as a real number.
+    // Seconds since a fixed origin (the Unix epoch), as a real number.
     double TotalSeconds() const;
     // 1 Sunday ... 7 Saturday.
     int DayOfWeek() const;
@@ -30,4 +30,6 @@ private:
 };
 
 // Reads text as a date (at least M/D/YYYY and YYYY-MM-DD); on success fills d and returns true.
+// Also read: M/D/YY (00-49 in this century, 50-99 in the last), YYYY/M/D, and the system's
+// short date form. Blanks around the text are ignored; the date stands at midnight.
 bool ParseDate(const QString& text, Date& d);

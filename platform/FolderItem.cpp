@@ -118,8 +118,10 @@ bool TextOutputStream::Close()
         return true;
     mClosed = true;
     // Written beside the old file and renamed over it: a failure leaves the old file whole.
+    // Unbuffered, so that a short write (a full disk, a size limit) is seen here and the
+    // half-written temporary file is thrown away instead of committed.
     QSaveFile file(mPath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(mContent) != mContent.size()) {
         file.cancelWriting();

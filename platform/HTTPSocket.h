@@ -12,12 +12,14 @@ class QNetworkReply;
 class InternetHeaders {
 public:
     QList<QPair<QByteArray, QByteArray>> Entries;
+    // The value of the first header of that name (letter case ignored); empty when absent.
     QString Value(const QString& name) const;
 };
 
 // Subclasses handle Event_PageReceived and Event_Error. A socket made by std::make_shared
 // keeps itself alive while a request is in flight, so that its events are delivered even
-// when nobody else holds it.
+// when nobody else holds it; it lets go once the event has been handled. A socket destroyed
+// while a request is in flight raises nothing.
 class HTTPSocket : public std::enable_shared_from_this<HTTPSocket> {
 public:
     HTTPSocket();
@@ -28,8 +30,12 @@ public:
 
     // Starts an asynchronous GET and returns at once. A request still in flight is abandoned:
     // its reply raises no event. Redirects are not followed; no request header of the
-    // program's own is sent.
+    // program's own is sent (nor cookies). Characters that cannot stand in a request line are
+    // percent-encoded; a "#" ends the address and starts its fragment, which is not sent.
     void Get(const QString& url);
+    // Abandons the request in flight, if any: it raises no event, and the socket no longer
+    // keeps itself alive for it.
+    void Close();
 
     // The whole reply body arrived, whatever the HTTP status.
     virtual void Event_PageReceived(const QString& url, int httpStatus,
@@ -38,8 +44,18 @@ public:
     // unreachable). Other codes for other failures (refused, reset, timeout, ...).
     virtual void Event_Error(int code);
 
+    // How long a request may go without receiving anything before it fails with
+    // kErrorTimedOut; 60 seconds unless changed. Applies to the next Get.
+    int TransferTimeout() const;
+    void SetTransferTimeout(int ms);
+
     // Error codes passed to Event_Error.
-    static constexpr int kErrorNoConnection = 103;
+    static constexpr int kErrorNoConnection = 103;   // name not resolved, network unreachable
+    static constexpr int kErrorConnectionLost = 102; // refused, closed or reset by the other end
+    static constexpr int kErrorTimedOut = 104;       // nothing received for TransferTimeout
+    static constexpr int kErrorOther = 100;          // anything else (bad address, protocol, TLS)
+    // A reply body larger than this fails with kErrorOther.
+    static constexpr qint64 kMaximumBodySize = 8 * 1024 * 1024;
 
 private:
     struct Impl;

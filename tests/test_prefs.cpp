@@ -1,0 +1,279 @@
+// The settings store: first run, existing files of every shape, saving, failed writes.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FolderItem.h"
+#include "ModalResponder.h"
+#include "TestApp.h"
+
+namespace {
+
+const QStringList kTableOrder = {
+    "versionnumber", "stocksymbols", "stocknames", "showsymbol", "showprice", "showchange",
+    "updatefrequency", "selection", "moreinfo", "autocheck", "greyscale", "percentage",
+    "startatlogin"};
+
+QByteArray Lines(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& l : lines)
+        out += l.toUtf8() + '\n';
+    return out;
+}
+
+// A launch's two settings steps on a fresh application object.
+std::shared_ptr<TestApp> Launch()
+{
+    auto app = TestApp::Install();
+    app->EstablishPrefsFile();
+    app->LoadPrefs();
+    return app;
+}
+
+class Prefs : public ::testing::Test {
+protected:
+    void SetUp() override { RemovePrefsFile(); }
+};
+
+TEST_F(Prefs, FirstRunWritesTheThirteenKeysInTableOrder)
+{
+    auto app = Launch();
+    const QStringList lines = PrefsFileLines();
+    ASSERT_EQ(lines.size(), 26);
+    const QStringList values = {
+        app->ShortVersion,
+        "AAPL,GOOG,YHOO,EBAY,XOHO.OB,FMAGX,FTE.PA,0269.HK",
+        QString::fromUtf8("Apple,Google,Yahoo,eBay,XO Holdings,Fidelity Magellan Fund,"
+                          "France T\xc3\xa9l\xc3\xa9" "com (Paris Exchange),China Timber (Hong Kong Exchange)"),
+        "True", "True", "True", "1", "AAPL", "Yahoo Finance", "True", "False", "False", "True"};
+    for (int i = 0; i < 13; ++i) {
+        SCOPED_TRACE(kTableOrder[i].toStdString());
+        EXPECT_EQ(lines[2 * i], kTableOrder[i]);
+        EXPECT_EQ(lines[2 * i + 1], values[i]);
+        EXPECT_EQ(app->Pref(kTableOrder[i].toLatin1().constData()), values[i]);
+    }
+    EXPECT_EQ(app->ShortVersion, QStringLiteral("1.1.5"));
+}
+
+struct ExistingFileCase {
+    const char* name;
+    QStringList before;                    // the file before launch
+    QStringList afterLaunch;               // the file after launch ("@v" is the short version)
+    std::vector<std::pair<const char*, const char*>> dictionary;   // expected values
+    QStringList afterSave;                 // the file after a save (empty: not checked)
+};
+
+QStringList WithVersion(QStringList lines, const QString& version)
+{
+    for (QString& l : lines)
+        if (l == QLatin1String("@v"))
+            l = version;
+    return lines;
+}
+
+TEST_F(Prefs, ExistingFiles)
+{
+    const std::vector<ExistingFileCase> cases = {
+        {"keys in another order keep their places",
+         {"selection", "GOOG", "versionnumber", "0.9", "showprice", "False", "stocksymbols", "GOOG,IBM",
+          "stocknames", "Google,IBM", "showsymbol", "True", "showchange", "True", "updatefrequency", "5",
+          "moreinfo", "Reuters", "autocheck", "False", "greyscale", "True", "percentage", "True",
+          "startatlogin", "False"},
+         {"selection", "GOOG", "versionnumber", "@v", "showprice", "False", "stocksymbols", "GOOG,IBM",
+          "stocknames", "Google,IBM", "showsymbol", "True", "showchange", "True", "updatefrequency", "5",
+          "moreinfo", "Reuters", "autocheck", "False", "greyscale", "True", "percentage", "True",
+          "startatlogin", "False"},
+         {{"selection", "GOOG"}, {"showprice", "False"}, {"updatefrequency", "5"}, {"moreinfo", "Reuters"}},
+         {}},
+        {"missing keys take their defaults and are appended in save order at the next save",
+         {"versionnumber", "1.0", "selection", "IBM", "greyscale", "True"},
+         {"versionnumber", "@v", "selection", "IBM", "greyscale", "True"},
+         {{"percentage", "False"}, {"startatlogin", "True"}, {"selection", "IBM"},
+          {"stocksymbols", "AAPL,GOOG,YHOO,EBAY,^DJI,^IXIC,^GSPC"},
+          {"stocknames", "Apple,Google,Yahoo,eBay,Dow Jones Ind. Avg.,NASDAQ Composite,S&P 500"}},
+         {"versionnumber", "@v", "selection", "IBM", "greyscale", "True",
+          "stocksymbols", "AAPL,GOOG,YHOO,EBAY,^DJI,^IXIC,^GSPC",
+          "stocknames", "Apple,Google,Yahoo,eBay,Dow Jones Ind. Avg.,NASDAQ Composite,S&P 500",
+          "showsymbol", "True", "showprice", "True", "showchange", "True", "moreinfo", "Yahoo Finance",
+          "updatefrequency", "1", "autocheck", "True", "percentage", "False", "startatlogin", "True"}},
+        {"an empty file leaves exactly the version after launch",
+         {},
+         {"versionnumber", "@v"},
+         {{"stocksymbols", "AAPL,GOOG,YHOO,EBAY,^DJI,^IXIC,^GSPC"}, {"selection", "AAPL"}},
+         {}},
+        {"unknown and duplicate names survive in place; only the first is read and written",
+         {"colour", "blue", "selection", "AAPL", "selection", "MSFT", "versionnumber", "1.0"},
+         {"colour", "blue", "selection", "AAPL", "selection", "MSFT", "versionnumber", "@v"},
+         {{"selection", "AAPL"}},
+         {"colour", "blue", "selection", "AAPL", "selection", "MSFT", "versionnumber", "@v",
+          "stocksymbols", "AAPL,GOOG,YHOO,EBAY,^DJI,^IXIC,^GSPC",
+          "stocknames", "Apple,Google,Yahoo,eBay,Dow Jones Ind. Avg.,NASDAQ Composite,S&P 500",
+          "showsymbol", "True", "showprice", "True", "showchange", "True", "moreinfo", "Yahoo Finance",
+          "updatefrequency", "1", "autocheck", "True", "greyscale", "False", "percentage", "False",
+          "startatlogin", "True"}},
+        {"a last line that is a name gets an empty value",
+         {"versionnumber", "1.0", "moreinfo"},
+         {"versionnumber", "@v", "moreinfo", ""},
+         {{"moreinfo", ""}},
+         {}},
+        {"an inserted blank line shifts the pairs",
+         {"versionnumber", "1.0", "", "selection", "IBM", "moreinfo", "Reuters"},
+         {"versionnumber", "@v", "", "selection", "IBM", "moreinfo", "Reuters", ""},
+         {{"selection", "AAPL"}, {"moreinfo", "Yahoo Finance"}},
+         {}},
+        {"values keep their leading and trailing blanks",
+         {"versionnumber", "1.0", "selection", "  IBM ", "moreinfo", " Reuters"},
+         {"versionnumber", "@v", "selection", "  IBM ", "moreinfo", " Reuters"},
+         {{"selection", "  IBM "}, {"moreinfo", " Reuters"}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePrefsFile(Lines(c.before));
+        auto app = Launch();
+        EXPECT_EQ(PrefsFileLines(), WithVersion(c.afterLaunch, app->ShortVersion));
+        for (const auto& [key, value] : c.dictionary)
+            EXPECT_EQ(app->Pref(key), QString::fromUtf8(value)) << key;
+        for (const QString& key : kTableOrder)
+            EXPECT_TRUE(app->PrefsDictionary->HasKey(key)) << key.toStdString();
+        if (!c.afterSave.isEmpty()) {
+            app->SavePrefs();
+            EXPECT_EQ(PrefsFileLines(), WithVersion(c.afterSave, app->ShortVersion));
+        }
+    }
+}
+
+TEST_F(Prefs, UpdateFrequencyBelowOneBecomesOneUntilTheNextSave)
+{
+    const std::vector<std::pair<const char*, QVariant>> cases = {
+        {"0", 1}, {"", 1}, {"often", 1}, {"0.5", 1}, {"-3", 1},
+        {"1.5", QStringLiteral("1.5")}, {"15", QStringLiteral("15")}};
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        WritePrefsFile(Lines({"versionnumber", "1.0", "updatefrequency", text}));
+        auto app = Launch();
+        EXPECT_EQ(app->PrefsDictionary->Value("updatefrequency"), expected);
+        EXPECT_EQ(PrefsFileLines().value(3), QString::fromLatin1(text));
+        app->SavePrefs();
+        EXPECT_EQ(PrefsFileLines().value(3), VariantToText(expected));
+    }
+}
+
+TEST_F(Prefs, LineEndsOfOlderFilesReadLikeLF)
+{
+    const QByteArray lf = "versionnumber\n1.0\nselection\nIBM\nmoreinfo\nReuters\n";
+    for (const QByteArray& content : {QByteArray(lf).replace('\n', '\r'), QByteArray(lf).replace("\n", "\r\n"),
+                                      QByteArray(lf).chopped(1)}) {
+        SCOPED_TRACE(content.toStdString());
+        WritePrefsFile(content);
+        auto app = Launch();
+        EXPECT_EQ(app->Pref("selection"), "IBM");
+        EXPECT_EQ(app->Pref("moreinfo"), "Reuters");
+        EXPECT_EQ(ReadPrefsFile(), QByteArray(lf).replace("1.0", app->ShortVersion.toUtf8()));
+    }
+}
+
+TEST_F(Prefs, WhatTheProgramWroteReadsBackTheSame)
+{
+    auto app = Launch();
+    app->SetPref("stocknames", QString::fromUtf8("S&P 500,Caf\xc3\xa9,  padded  "));
+    app->SetPref("selection", " ^GSPC");
+    app->SavePrefs();
+    const QByteArray written = ReadPrefsFile();
+    auto again = Launch();
+    EXPECT_EQ(again->Pref("stocknames"), QString::fromUtf8("S&P 500,Caf\xc3\xa9,  padded  "));
+    EXPECT_EQ(again->Pref("selection"), " ^GSPC");
+    EXPECT_EQ(ReadPrefsFile(), written);
+}
+
+// Makes every write of more than a few bytes fail, for root too, while it lives.
+struct FileSizeLimit {
+    rlimit old{};
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old); }
+};
+
+TEST_F(Prefs, FailedWriteKeepsTheOldFileAndTheSettingsInMemory)
+{
+    auto app = Launch();
+    const QByteArray before = ReadPrefsFile();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ModalResponder responder;
+        {
+            FileSizeLimit limit(8);
+            app->SetPref("selection", "MSFT");
+            app->SavePrefs();
+        }
+        ASSERT_EQ(responder.seen().size(), 1u);
+        EXPECT_EQ(responder.seen()[0].text, "Unable to establish the preferences file.");
+        EXPECT_EQ(responder.seen()[0].buttons, QStringList{"OK"});
+        EXPECT_EQ(ReadPrefsFile(), before);
+        EXPECT_EQ(app->Pref("selection"), "MSFT");
+    }
+    EXPECT_EQ(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).entryList(QDir::Files),
+              QStringList{"Zentrilo Prefs.txt"});
+    // The next write that can succeed does.
+    app->SavePrefs();
+    EXPECT_TRUE(ReadPrefsFile().contains("selection\nMSFT\n"));
+}
+
+TEST_F(Prefs, ReadOnlyFolderShowsTheAlertAndKeepsTheFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    auto app = Launch();
+    const QByteArray before = ReadPrefsFile();
+    const QByteArray folder = QFile::encodeName(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    ::chmod(folder.constData(), 0555);
+    ModalResponder responder;
+    app->SetPref("selection", "MSFT");
+    app->SavePrefs();
+    ::chmod(folder.constData(), 0755);
+    ASSERT_EQ(responder.seen().size(), 1u);
+    EXPECT_EQ(responder.seen()[0].text, "Unable to establish the preferences file.");
+    EXPECT_EQ(ReadPrefsFile(), before);
+}
+
+TEST_F(Prefs, UnreadableFileIsNotReplacedAtLaunch)
+{
+    // Something that exists under the file's name but cannot be read as a text file.
+    QDir().mkpath(PrefsFilePath());
+    auto app = Launch();
+    EXPECT_EQ(app->Pref("selection"), "AAPL");
+    EXPECT_EQ(app->Pref("stocksymbols"), "AAPL,GOOG,YHOO,EBAY,^DJI,^IXIC,^GSPC");
+    EXPECT_TRUE(QFileInfo(PrefsFilePath()).isDir());
+    QDir(PrefsFilePath()).removeRecursively();
+
+    if (::geteuid() != 0) {
+        WritePrefsFile(Lines({"versionnumber", "1.0", "selection", "IBM"}));
+        QFile::setPermissions(PrefsFilePath(), QFileDevice::WriteOwner);
+        auto again = Launch();
+        QFile::setPermissions(PrefsFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(again->Pref("selection"), "AAPL");
+        EXPECT_EQ(ReadPrefsFile(), Lines({"versionnumber", "1.0", "selection", "IBM"}));
+    }
+}
+
+TEST_F(Prefs, FileTypeIsStoredWhereTheFileSystemAllows)
+{
+    Launch();
+    const QString type = FolderItem(PrefsFilePath()).MacType();
+    EXPECT_TRUE(type.isEmpty() || type == "pref") << type.toStdString();
+}
+
+}

@@ -1,0 +1,631 @@
+// The quote refresh: the HTTP socket, the connectivity test, the quote request and the parsing of
+// the reply, against real HTTP servers on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "App.h"
+#include "ClassPriceUpdateTimer.h"
+#include "ClassStockDataRetriever.h"
+#include "Date.h"
+#include "Dictionary.h"
+#include "HTTPSocket.h"
+#include "Hosts.h"
+#include "LoopbackHttpServer.h"
+#include "MenuUpdater.h"
+#include "Network.h"
+#include "TextFunctions.h"
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const QString kQuotePath = "/d/quotes.csv";
+// Qt refuses this name before asking any resolver, so the test sends nothing off the machine.
+const QString kUnresolvableHost = "no-such-host-.invalid";
+
+// Records the state changes the fetcher asks for.
+class RecordingMenuUpdater : public MenuUpdater {
+public:
+    int noConnection = 0;
+    int connectionError = 0;
+    void IndicateNoConnection() override { ++noConnection; }
+    void IndicateConnectionError() override { ++connectionError; }
+};
+
+// Counts the full rebuilds instead of drawing.
+class TestApp : public App {
+public:
+    int drawn = 0;
+    void DrawMenu() override { ++drawn; }
+};
+
+// The eleven texts, in declaration order.
+struct Quote {
+    QString StockPrice, Volume, Open, DayHigh, DayLow, QuotationDate, QuotationTime, StockSymbol,
+        DayChange, DayPercentChange, StockName;
+    bool operator==(const Quote&) const = default;
+};
+
+void PrintTo(const Quote& q, std::ostream* os)
+{
+    for (const QString* s : {&q.StockPrice, &q.Volume, &q.Open, &q.DayHigh, &q.DayLow,
+                             &q.QuotationDate, &q.QuotationTime, &q.StockSymbol, &q.DayChange,
+                             &q.DayPercentChange, &q.StockName})
+        *os << '"' << s->toStdString() << "\" ";
+}
+
+Quote TextsOf(const ClassStockDataRetriever& f)
+{
+    return {f.StockPrice, f.Volume, f.Open, f.DayHigh, f.DayLow, f.QuotationDate, f.QuotationTime,
+            f.StockSymbol, f.DayChange, f.DayPercentChange, f.StockName};
+}
+
+// Friday 15 June 2007, 16:30 local time.
+const QDateTime kNow(QDate(2007, 6, 15), QTime(16, 30));
+
+class QuoteRefresh : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mSavedHosts = {Hosts::QuoteService, Hosts::ConnectivityFirst, Hosts::ConnectivitySecond};
+        Hosts::QuoteService = server.hostAndPort();
+        Hosts::ConnectivityFirst = "127.0.0.1";
+        Hosts::ConnectivitySecond = "127.0.0.1";
+        Network::SetConnectedForTesting(true);
+        Date::SetNowForTesting(kNow);
+
+        app = std::make_shared<TestApp>();
+        Application::SetCurrent(app);
+        app->PrefsDictionary = std::make_shared<Dictionary>();
+        SetPref("stocksymbols", "AAPL,GOOG,^DJI,AAPL,IBM");
+        SetPref("stocknames", "Apple,Google,Dow Jones,Second Apple");
+        SetPref("selection", "AAPL");
+        SetPref("updatefrequency", "1");
+        app->DataFetcher = std::make_shared<ClassStockDataRetriever>();
+        app->MyTimer = std::make_shared<ClassPriceUpdateTimer>();
+        app->MyTimer->StartTimer();
+        updater = std::make_shared<RecordingMenuUpdater>();
+        app->MyMenuUpdater = updater;
+    }
+
+    void TearDown() override
+    {
+        app->DataFetcher->Close();
+        Application::SetCurrent(nullptr);
+        Date::SetNowForTesting(QDateTime());
+        Network::SetConnectedForTesting(std::nullopt);
+        Hosts::QuoteService = mSavedHosts[0];
+        Hosts::ConnectivityFirst = mSavedHosts[1];
+        Hosts::ConnectivitySecond = mSavedHosts[2];
+    }
+
+    void SetPref(const QString& key, const QString& value) { app->PrefsDictionary->SetValue(key, value); }
+    ClassStockDataRetriever& fetcher() { return *app->DataFetcher; }
+    void Receive(const QString& content) { fetcher().Event_PageReceived("", 200, {}, content); }
+    // Waits until the reply has been handled one way or another.
+    bool WaitForOutcome(int drawnBefore = 0)
+    {
+        return QTest::qWaitFor([&] {
+            return app->drawn > drawnBefore || updater->noConnection > 0 || updater->connectionError > 0;
+        }, 5000);
+    }
+
+    LoopbackHttpServer server;
+    std::shared_ptr<TestApp> app;
+    std::shared_ptr<RecordingMenuUpdater> updater;
+
+private:
+    std::vector<QString> mSavedHosts;
+};
+
+const QString kLine = "AAPL,123.45,6/15/2007,4:00pm,+1.5,122.00,124.10,121.90,12345678";
+const Quote kParsed = {"123.45", "12,345,678", "122.00", "124.10", "121.90", "Today", "4:00pm",
+                       "AAPL", "+1.50", "+1.23%", "Apple"};
+
+TEST_F(QuoteRefresh, QuotedFieldsAndALineEndGiveTheSameTexts)
+{
+    const QString quoted =
+        "\"AAPL\",\"123.45\",\"6/15/2007\",\"4:00pm\",\"+1.5\",\"122.00\",\"124.10\",\"121.90\",\"12345678\"";
+    for (const QString& reply : {kLine, quoted, kLine + "\r\n", quoted + "\n", kLine + ",extra,fields"}) {
+        SCOPED_TRACE(reply.toStdString());
+        auto fresh = std::make_shared<ClassStockDataRetriever>();
+        app->DataFetcher = fresh;
+        Receive(reply);
+        EXPECT_EQ(TextsOf(*fresh), kParsed);
+    }
+}
+
+TEST_F(QuoteRefresh, RepliesThatAreNotQuotesAreParsedAsWellAsTheyGo)
+{
+    struct Case {
+        QString reply;
+        Quote expected;
+    };
+    const Case cases[] = {
+        {"XYZ,N/A,N/A,N/A,N/A,N/A,N/A,N/A,N/A",
+         {".00", "0", ".00", ".00", ".00", "N/A", "N/A", "XYZ", ".00", ".00%", ""}},
+        {"", {".00", "0", ".00", ".00", ".00", "", "", "", ".00", ".00%", ""}},
+        {"GOOG,500", {"500.00", "0", ".00", ".00", ".00", "", "", "GOOG", ".00", ".00%", "Google"}},
+        // A change against an open of 0 has no percentage.
+        {"IBM,1,6/15/2007,t,2.5,0,1,1,1", {"1.00", "1", ".00", "1.00", "1.00", "Today", "t", "IBM",
+                                           "+2.50", "N/A", ""}},
+        {"IBM,1,6/15/2007,t,-0.27,N/A,1,1,1", {"1.00", "1", ".00", "1.00", "1.00", "Today", "t", "IBM",
+                                               "-.27", "N/A", ""}},
+        {"IBM,1,6/15/2007,t,0,0,1,1,0", {"1.00", "0", ".00", "1.00", "1.00", "Today", "t", "IBM",
+                                         ".00", ".00%", ""}},
+        {"IBM,1,x,t,-0.6,120,1,1,1", {"1.00", "1", "120.00", "1.00", "1.00", "x", "t", "IBM", "-.60",
+                                      "-.50%", ""}},
+        // Numbers too large for any ratio.
+        {"IBM,1e308,x,t,1e308,1e-308,1,1,1e308",
+         {Format(1e308, "###,###.00"), Format(1e308, "###,###,###,###"), ".00", "1.00", "1.00", "x",
+          "t", "IBM", Format(1e308, "+###,###.00;-###,###.00;###,###.00"), "N/A", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        auto fresh = std::make_shared<ClassStockDataRetriever>();
+        app->DataFetcher = fresh;
+        Receive(c.reply);
+        EXPECT_EQ(TextsOf(*fresh), c.expected);
+    }
+}
+
+TEST_F(QuoteRefresh, TheNameComesFromTheFirstMatchingPosition)
+{
+    struct Step {
+        QString symbol;
+        QString expectedName;
+    };
+    // One fetcher through all steps: a symbol that is not listed keeps the name before it.
+    const Step steps[] = {
+        {"ZZZ", ""},              // nothing matched yet
+        {"AAPL", "Apple"},        // listed twice: the first position counts
+        {"ZZZ", "Apple"},
+        {"^DJI", "Dow Jones"},
+        {"IBM", ""},              // past the end of the names
+        {"goog", "Google"},       // letter case does not count
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.symbol.toStdString());
+        Receive(s.symbol + ",1,x,t,0,1,1,1,1");
+        EXPECT_EQ(fetcher().StockName, s.expectedName);
+    }
+}
+
+TEST_F(QuoteRefresh, EveryParsedReplyRestoresTheNormalPeriodAndRedraws)
+{
+    app->MyTimer->RapidCheck();
+    ASSERT_EQ(app->MyTimer->Period(), 5000);
+    Receive(kLine);
+    EXPECT_EQ(app->MyTimer->Period(), 60000);
+    EXPECT_EQ(app->drawn, 1);
+    EXPECT_EQ(updater->connectionError + updater->noConnection, 0);
+}
+
+TEST_F(QuoteRefresh, HtmlAfterTheFirstCharacterIsAnErrorPage)
+{
+    Receive(kLine);
+    const Quote before = TextsOf(fetcher());
+    struct Case {
+        QString reply;
+        bool errorPage;
+    };
+    const Case cases[] = {
+        {"<HTML><body>Service unavailable</body></HTML>", true},
+        {"<!DOCTYPE html>\n<html><body>502</body></html>", true},
+        {"AAPL,1,2,3,4,5,6,7,HTML", true},
+        {"HTML,1,x,t,0,1,1,1,1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.toStdString());
+        app->drawn = 0;
+        updater->connectionError = 0;
+        app->MyTimer->RapidCheck();
+        Receive(c.reply);
+        if (c.errorPage) {
+            EXPECT_EQ(updater->connectionError, 1);
+            EXPECT_EQ(app->drawn, 0);
+            EXPECT_EQ(app->MyTimer->Period(), 5000);
+            EXPECT_EQ(TextsOf(fetcher()), before);
+        } else {
+            EXPECT_EQ(updater->connectionError, 0);
+            EXPECT_EQ(app->drawn, 1);
+            EXPECT_EQ(app->MyTimer->Period(), 60000);
+            EXPECT_EQ(fetcher().StockSymbol, "HTML");
+        }
+    }
+}
+
+TEST_F(QuoteRefresh, TheQuoteDateIsWorded)
+{
+    struct Case {
+        QDateTime now;
+        QString field;
+        QString expected;   // empty: the short date of the field
+    };
+    const QDateTime midnight(QDate(2007, 6, 15), QTime(0, 0));
+    const Case cases[] = {
+        {kNow, "6/15/2007", "Today"},
+        {kNow, "2007-06-15", "Today"},
+        {kNow, "6/14/2007", "Thursday"},
+        {kNow, "6/12/2007", "Tuesday"},           // 3 days 16.5 hours before
+        {kNow, "6/11/2007", ""},                  // 4 days 16.5 hours before
+        {kNow, "1/2/2006", ""},
+        {kNow, "6/20/2007", "Wednesday"},         // later than now
+        {kNow, "6/15/2008", "Sunday"},
+        {midnight, "6/11/2007", ""},              // exactly 345600 seconds before
+        {midnight.addSecs(-1), "6/11/2007", "Monday"},
+        {kNow, "N/A", "N/A"},
+        {kNow, "4:00pm", "4:00pm"},
+        {kNow, "2/30/2007", "2/30/2007"},
+        {kNow, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.now.toString(Qt::ISODate) + " " + c.field).toStdString());
+        Date::SetNowForTesting(c.now);
+        Receive("AAPL,1," + c.field + ",t,0,1,1,1,1");
+        QString expected = c.expected;
+        Date parsed;
+        if (expected.isEmpty() && ParseDate(c.field, parsed))
+            expected = parsed.ShortDate();
+        EXPECT_EQ(fetcher().QuotationDate, expected);
+    }
+}
+
+TEST_F(QuoteRefresh, ARefreshRequestsTheSelectedSymbol)
+{
+    struct Case {
+        QString symbol;
+        QByteArray target;
+    };
+    const Case cases[] = {
+        {"AAPL", "/d/quotes.csv?s=AAPL&f=sl1d1t1c1ohgv&e=.csv"},
+        {"0269.HK", "/d/quotes.csv?s=0269.HK&f=sl1d1t1c1ohgv&e=.csv"},
+        {"^DJI", "/d/quotes.csv?s=%5EDJI&f=sl1d1t1c1ohgv&e=.csv"},
+        {"fte.pa", "/d/quotes.csv?s=fte.pa&f=sl1d1t1c1ohgv&e=.csv"},
+        {"A#B", "/d/quotes.csv?s=A%23B&f=sl1d1t1c1ohgv&e=.csv"},
+    };
+    server.setReply(kQuotePath, 200, kLine.toUtf8());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol.toStdString());
+        server.clearRequests();
+        SetPref("selection", c.symbol);
+        const int drawn = app->drawn;
+        app->GetStockData();
+        ASSERT_TRUE(WaitForOutcome(drawn));
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(server.requests()[0].method, "GET");
+        EXPECT_EQ(server.requests()[0].target, c.target);
+    }
+    EXPECT_EQ(TextsOf(fetcher()), kParsed);
+}
+
+TEST_F(QuoteRefresh, NoRequestWithoutAConnectionOrASymbol)
+{
+    server.setReply(kQuotePath, 200, kLine.toUtf8());
+    struct Case {
+        const char* name;
+        bool connected;
+        QString first, second, selection;
+        int noConnection;
+    };
+    const Case cases[] = {
+        {"network down", false, "127.0.0.1", "127.0.0.1", "AAPL", 1},
+        {"no name resolves", true, kUnresolvableHost, kUnresolvableHost, "AAPL", 1},
+        {"empty selection", true, "127.0.0.1", "127.0.0.1", "", 0},
+        {"empty selection, network down", false, "127.0.0.1", "127.0.0.1", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        updater->noConnection = 0;
+        Network::SetConnectedForTesting(c.connected);
+        Hosts::ConnectivityFirst = c.first;
+        Hosts::ConnectivitySecond = c.second;
+        SetPref("selection", c.selection);
+        app->GetStockData();
+        QTest::qWait(100);
+        EXPECT_EQ(server.requests().size(), 0);
+        EXPECT_EQ(updater->noConnection, c.noConnection);
+        EXPECT_EQ(app->drawn, 0);
+    }
+}
+
+TEST_F(QuoteRefresh, EitherConnectivityNameIsEnough)
+{
+    server.setReply(kQuotePath, 200, kLine.toUtf8());
+    for (const auto& [first, second] : {std::pair{kUnresolvableHost, QString("127.0.0.1")},
+                                        std::pair{QString("127.0.0.1"), kUnresolvableHost}}) {
+        SCOPED_TRACE((first + " " + second).toStdString());
+        Hosts::ConnectivityFirst = first;
+        Hosts::ConnectivitySecond = second;
+        EXPECT_TRUE(app->ConnectionAvailable());
+    }
+    Hosts::ConnectivityFirst = Hosts::ConnectivitySecond = kUnresolvableHost;
+    EXPECT_FALSE(app->ConnectionAvailable());
+}
+
+TEST_F(QuoteRefresh, RepliesFromTheServerLeadToTheirStates)
+{
+    struct Case {
+        const char* name;
+        LoopbackHttpServer::Reply reply;
+        int drawn, connectionError;
+    };
+    const Case cases[] = {
+        {"quote", {200, kLine.toUtf8(), LoopbackHttpServer::Behaviour::Answer, 0}, 1, 0},
+        {"error page", {200, "<HTML><BODY>Error</BODY></HTML>", LoopbackHttpServer::Behaviour::Answer, 0}, 0, 1},
+        {"404 page", {404, "<html><body>Not Found</body></html>", LoopbackHttpServer::Behaviour::Answer, 0}, 0, 1},
+        {"empty body", {200, "", LoopbackHttpServer::Behaviour::Answer, 0}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->drawn = 0;
+        updater->connectionError = 0;
+        server.setReply(kQuotePath, c.reply);
+        app->GetStockData();
+        ASSERT_TRUE(WaitForOutcome());
+        EXPECT_EQ(app->drawn, c.drawn);
+        EXPECT_EQ(updater->connectionError, c.connectionError);
+        EXPECT_EQ(updater->noConnection, 0);
+    }
+}
+
+// A fetcher that shows when an error has arrived.
+class ErrorCountingFetcher : public ClassStockDataRetriever {
+public:
+    int errors = 0, lastCode = 0;
+    void Event_Error(int code) override
+    {
+        ++errors;
+        lastCode = code;
+        ClassStockDataRetriever::Event_Error(code);
+    }
+};
+
+TEST_F(QuoteRefresh, OnlyANameThatCannotBeResolvedMeansNoConnection)
+{
+    auto counting = std::make_shared<ErrorCountingFetcher>();
+    app->DataFetcher = counting;
+    Receive(kLine);
+    app->drawn = 0;
+    const Quote before = TextsOf(fetcher());
+    // Refused, closed early: ignored, the period stays as it was.
+    LoopbackHttpServer::Reply early;
+    early.behaviour = LoopbackHttpServer::Behaviour::CloseEarly;
+    server.setReply(kQuotePath, early);
+    for (const QString& host : {QString("127.0.0.1:%1").arg(ClosedLoopbackPort()), server.hostAndPort()}) {
+        SCOPED_TRACE(host.toStdString());
+        Hosts::QuoteService = host;
+        app->MyTimer->RapidCheck();
+        counting->errors = 0;
+        app->GetStockData();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return counting->errors > 0; }, 5000));
+        EXPECT_NE(counting->lastCode, HTTPSocket::kErrorNoConnection);
+        EXPECT_EQ(updater->noConnection + updater->connectionError + app->drawn, 0);
+        EXPECT_EQ(app->MyTimer->Period(), 5000);
+        EXPECT_EQ(TextsOf(fetcher()), before);
+    }
+    Hosts::QuoteService = kUnresolvableHost;
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updater->noConnection > 0; }, 5000));
+    EXPECT_EQ(counting->lastCode, HTTPSocket::kErrorNoConnection);
+    EXPECT_EQ(updater->noConnection, 1);
+    EXPECT_EQ(TextsOf(fetcher()), before);
+}
+
+TEST_F(QuoteRefresh, OfTwoQuickRefreshesOnlyTheSecondReplyIsHandled)
+{
+    LoopbackHttpServer::Reply slow;
+    slow.body = "AAPL,1,x,t,0,1,1,1,1";
+    slow.delayMs = 300;
+    server.setReply(kQuotePath, slow);
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+    server.setReply(kQuotePath, 200, "GOOG,2,x,t,0,1,1,1,1");
+    SetPref("selection", "GOOG");
+    app->GetStockData();
+    ASSERT_TRUE(WaitForOutcome());
+    QTest::qWait(500);   // well past the first reply's delay
+    EXPECT_EQ(app->drawn, 1);
+    EXPECT_EQ(fetcher().StockSymbol, "GOOG");
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+// The socket layer itself.
+class RecordingSocket : public HTTPSocket {
+public:
+    struct Log {
+        int pages = 0, errors = 0, lastCode = 0, lastStatus = 0;
+        QString lastUrl, lastContent, contentType;
+    };
+    explicit RecordingSocket(std::shared_ptr<Log> log) : log(std::move(log)) {}
+    void Event_PageReceived(const QString& url, int status, const InternetHeaders& headers,
+                            const QString& content) override
+    {
+        ++log->pages;
+        log->lastUrl = url;
+        log->lastStatus = status;
+        log->lastContent = content;
+        log->contentType = headers.Value("content-type");
+    }
+    void Event_Error(int code) override
+    {
+        ++log->errors;
+        log->lastCode = code;
+    }
+    std::shared_ptr<Log> log;
+};
+
+class Socket : public ::testing::Test {
+protected:
+    bool WaitForEvent() { return QTest::qWaitFor([&] { return log->pages + log->errors > 0; }, 10000); }
+    QString Url(const QString& path) const { return "http://" + server.hostAndPort() + path; }
+
+    LoopbackHttpServer server;
+    std::shared_ptr<RecordingSocket::Log> log = std::make_shared<RecordingSocket::Log>();
+};
+
+TEST_F(Socket, EveryStatusArrivesAsAPageWithItsBody)
+{
+    struct Case {
+        int status;
+        QByteArray body;
+    };
+    const Case cases[] = {{200, "AAPL,1"}, {404, "Not Found here"}, {500, "<html>oops</html>"},
+                          {301, "moved"}, {200, ""}, {200, "caf\xc3\xa9"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        *log = {};
+        server.setReply("/page", c.status, c.body);
+        auto socket = std::make_shared<RecordingSocket>(log);
+        socket->Get(Url("/page"));
+        ASSERT_TRUE(WaitForEvent());
+        EXPECT_EQ(log->pages, 1);
+        EXPECT_EQ(log->errors, 0);
+        EXPECT_EQ(log->lastStatus, c.status);
+        EXPECT_EQ(log->lastContent, QString::fromUtf8(c.body));
+        EXPECT_EQ(log->lastUrl, Url("/page"));
+        EXPECT_EQ(log->contentType, "text/plain");
+    }
+}
+
+TEST_F(Socket, FailuresArriveAsErrorCodes)
+{
+    LoopbackHttpServer::Reply early, hang;
+    early.behaviour = LoopbackHttpServer::Behaviour::CloseEarly;
+    hang.behaviour = LoopbackHttpServer::Behaviour::Hang;
+    server.setReply("/early", early);
+    server.setReply("/hang", hang);
+    struct Case {
+        QString url;
+        int code;
+    };
+    const Case cases[] = {
+        {"http://" + kUnresolvableHost + "/x", HTTPSocket::kErrorNoConnection},
+        {QString("http://127.0.0.1:%1/x").arg(ClosedLoopbackPort()), HTTPSocket::kErrorConnectionLost},
+        {Url("/early"), HTTPSocket::kErrorConnectionLost},
+        {Url("/hang"), HTTPSocket::kErrorTimedOut},
+        {"nonsense://127.0.0.1/x", HTTPSocket::kErrorOther},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        *log = {};
+        auto socket = std::make_shared<RecordingSocket>(log);
+        socket->SetTransferTimeout(300);
+        socket->Get(c.url);
+        ASSERT_TRUE(WaitForEvent());
+        EXPECT_EQ(log->pages, 0);
+        EXPECT_EQ(log->errors, 1);
+        EXPECT_EQ(log->lastCode, c.code);
+    }
+}
+
+TEST_F(Socket, ABodyBeyondTheLimitIsAnError)
+{
+    server.setReply("/big", 200, QByteArray(HTTPSocket::kMaximumBodySize + 1, 'x'));
+    auto socket = std::make_shared<RecordingSocket>(log);
+    socket->Get(Url("/big"));
+    ASSERT_TRUE(WaitForEvent());
+    EXPECT_EQ(log->pages, 0);
+    EXPECT_EQ(log->lastCode, HTTPSocket::kErrorOther);
+}
+
+TEST_F(Socket, ANewGetAbandonsTheRequestInFlight)
+{
+    LoopbackHttpServer::Reply slow;
+    slow.body = "first";
+    slow.delayMs = 200;
+    server.setReply("/first", slow);
+    server.setReply("/second", 200, "second");
+    auto socket = std::make_shared<RecordingSocket>(log);
+    socket->Get(Url("/first"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+    socket->Get(Url("/second"));
+    ASSERT_TRUE(WaitForEvent());
+    QTest::qWait(400);
+    EXPECT_EQ(log->pages, 1);
+    EXPECT_EQ(log->errors, 0);
+    EXPECT_EQ(log->lastContent, "second");
+    EXPECT_EQ(log->lastUrl, Url("/second"));
+
+    // Close abandons it as well.
+    *log = {};
+    socket->Get(Url("/first"));
+    socket->Close();
+    QTest::qWait(400);
+    EXPECT_EQ(log->pages + log->errors, 0);
+}
+
+TEST_F(Socket, ASocketNobodyHoldsLivesUntilItsEventIsHandled)
+{
+    server.setReply("/page", 200, "body");
+    std::weak_ptr<RecordingSocket> watch;
+    {
+        auto socket = std::make_shared<RecordingSocket>(log);
+        socket->Get(Url("/page"));
+        watch = socket;
+    }
+    ASSERT_FALSE(watch.expired());
+    ASSERT_TRUE(WaitForEvent());
+    EXPECT_EQ(log->lastContent, "body");
+    EXPECT_TRUE(watch.expired());
+
+    // The same for an error.
+    *log = {};
+    {
+        auto socket = std::make_shared<RecordingSocket>(log);
+        socket->Get(QString("http://127.0.0.1:%1/x").arg(ClosedLoopbackPort()));
+        watch = socket;
+    }
+    ASSERT_TRUE(WaitForEvent());
+    EXPECT_EQ(log->errors, 1);
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(Socket, ASocketDestroyedInFlightRaisesNothing)
+{
+    LoopbackHttpServer::Reply slow;
+    slow.body = "late";
+    slow.delayMs = 100;
+    server.setReply("/slow", slow);
+    {
+        RecordingSocket socket(log);   // not shared: nothing keeps it
+        socket.Get(Url("/slow"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(log->pages + log->errors, 0);
+}
+
+TEST_F(Socket, TheRequestCarriesNoHeaderOfTheProgramsOwn)
+{
+    server.setReply("/page", 200, "body");
+    auto socket = std::make_shared<RecordingSocket>(log);
+    socket->Get(Url("/page?s=^DJI"));
+    ASSERT_TRUE(WaitForEvent());
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto& request = server.requests()[0];
+    EXPECT_EQ(request.target, "/page?s=%5EDJI");
+    for (const auto& [name, value] : request.headers) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_NE(name.toLower(), "cookie");
+        EXPECT_NE(name.toLower(), "authorization");
+    }
+}
+
+TEST(NetworkLayer, LookupGivesTheAddressOrNothing)
+{
+    EXPECT_EQ(Network::LookupIPAddress("127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(Network::LookupIPAddress(kUnresolvableHost), "");
+    EXPECT_EQ(Network::LookupIPAddress(""), "");
+    Network::SetConnectedForTesting(false);
+    EXPECT_FALSE(Network::IsConnected());
+    Network::SetConnectedForTesting(true);
+    EXPECT_TRUE(Network::IsConnected());
+    Network::SetConnectedForTesting(std::nullopt);
+}
+
+} // namespace

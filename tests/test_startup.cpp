@@ -1,0 +1,244 @@
+// Start-up: the order of its steps, the path taken when no status item can be had, the
+// one-button alert, and the default menu bar.
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "ClassPriceUpdateTimer.h"
+#include "ClassStockDataRetriever.h"
+#include "FolderItem.h"
+#include "Hosts.h"
+#include "MenuBar1.h"
+#include "MenuUpdater.h"
+#include "ModalResponder.h"
+#include "Monitor.h"
+#include "NSStatusItemMBS.h"
+#include "Network.h"
+#include "SimpleMessageDialog.h"
+#include "SoftwareUpdateHelper.h"
+#include "TestApp.h"
+#include "LoopbackHttpServer.h"
+
+namespace {
+
+// Records the start-up steps it can see, and what each step found in place.
+class RecordingApp : public TestApp {
+public:
+    QStringList steps;
+    int refreshes = 0;
+
+    void SetUpSleepWakeMonitor() override
+    {
+        steps << QStringLiteral("SetUpSleepWakeMonitor");
+        App::SetUpSleepWakeMonitor();
+    }
+    void SetTimers() override
+    {
+        // Needs the loaded settings.
+        steps << QStringLiteral("SetTimers prefs=%1").arg(PrefsDictionary != nullptr);
+        App::SetTimers();
+    }
+    void ShowLoadingMessage() override
+    {
+        steps << QStringLiteral("ShowLoadingMessage item=%1 builder=%2 fetcher=%3 timer=%4")
+                     .arg(StockMenu != nullptr).arg(MyMenuUpdater != nullptr)
+                     .arg(DataFetcher != nullptr).arg(MyTimer != nullptr);
+        App::ShowLoadingMessage();
+    }
+    void GetStockData() override
+    {
+        steps << QStringLiteral("GetStockData");
+        App::GetStockData();
+    }
+    bool ConnectionAvailable() override
+    {
+        ++refreshes;
+        return false;
+    }
+    void SetUpUpdateHelper() override
+    {
+        steps << QStringLiteral("SetUpUpdateHelper");
+        App::SetUpUpdateHelper();
+    }
+    void CheckAddToLoginItems() override
+    {
+        steps << QStringLiteral("CheckAddToLoginItems");
+        App::CheckAddToLoginItems();
+    }
+    void CheckForUpdates() override
+    {
+        steps << QStringLiteral("CheckForUpdates helper=%1").arg(UpdateHelper != nullptr);
+        App::CheckForUpdates();
+    }
+};
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RemovePrefsFile();
+        // Nothing here may leave the machine.
+        const QString closed = QStringLiteral("127.0.0.1:%1").arg(ClosedLoopbackPort());
+        Hosts::QuoteService = closed;
+        Hosts::MakerServer = closed;
+        Network::SetConnectedForTesting(false);
+        SetApplicationFolderForTesting(QDir::tempPath());
+    }
+    void TearDown() override
+    {
+        NSStatusItemMBS::SetStatusAreaForTesting(false);
+        Application::SetCurrent(nullptr);
+    }
+};
+
+TEST_F(Startup, StepsRunInOrderEachFindingWhatTheEarlierOnesMade)
+{
+    NSStatusItemMBS::SetStatusAreaForTesting(true, 900);
+    auto app = TestApp::Install<RecordingApp>();
+    app->Event_Open();
+    EXPECT_EQ(app->steps, (QStringList{
+                              "SetUpSleepWakeMonitor",
+                              "SetTimers prefs=1",
+                              "ShowLoadingMessage item=1 builder=1 fetcher=1 timer=1",
+                              "GetStockData",
+                              "SetUpUpdateHelper",
+                              "CheckAddToLoginItems",
+                              "CheckForUpdates helper=1",
+                          }));
+    EXPECT_EQ(app->refreshes, 1);
+    EXPECT_TRUE(app->SleepWakeMonitor);
+    EXPECT_EQ(PrefsFileLines().size(), 26);   // established before the settings were loaded
+    EXPECT_EQ(app->Pref("selection"), "AAPL");
+    EXPECT_TRUE(app->StockMenu);
+    EXPECT_FALSE(app->StockMenu->Title().size());
+}
+
+TEST_F(Startup, NoStatusItemShowsTheAlertQuitsWithZeroAndNeverRefreshes)
+{
+    NSStatusItemMBS::SetStatusAreaForTesting(false);
+    auto app = TestApp::Install<RecordingApp>();
+    ModalResponder responder;
+    // Anything that would start a refresh while the alert is open, or after it.
+    int activationsWhileOpen = 0;
+    QTimer poke;
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (app->MyTimer) {
+            app->Event_Activate();
+            app->MyTimer->Event_Action();
+            ++activationsWhileOpen;
+        }
+    });
+    poke.start(1);
+
+    const int status = Application::Run();
+    poke.stop();
+    app->Event_Activate();
+
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(responder.seen().size(), 1u);
+    EXPECT_EQ(responder.seen()[0].text,
+              "Zentrilo is compatible only with version 10.3 of OS X and more recent versions.");
+    EXPECT_EQ(responder.seen()[0].informativeText, "Zentrilo must now close.");
+    EXPECT_EQ(responder.seen()[0].buttons, QStringList{"Close"});
+    EXPECT_GT(activationsWhileOpen, 0);
+    EXPECT_EQ(app->refreshes, 0);
+    // The settings were established and loaded before; nothing after the status item ran.
+    EXPECT_EQ(PrefsFileLines().size(), 26);
+    EXPECT_FALSE(app->MyMenuUpdater);
+    EXPECT_FALSE(app->UpdateHelper);
+    EXPECT_FALSE(app->steps.contains("ShowLoadingMessage item=1 builder=1 fetcher=1 timer=1"));
+}
+
+TEST_F(Startup, BringAppToFrontBeepsOnlyWhenTheRequestCannotBeSent)
+{
+    TestApp::Install();
+    static int sent = 0;
+    AppleEvent::SetSenderForTesting([](const AppleEvent& e) {
+        ++sent;
+        EXPECT_EQ(e.EventClass, "misc");
+        EXPECT_EQ(e.EventID, "actv");
+        EXPECT_TRUE(e.Target.isEmpty());
+        return false;
+    });
+    App().BringAppToFront();   // fails: beeps, and the caller goes on
+    AppleEvent::SetSenderForTesting(nullptr);
+    EXPECT_EQ(sent, 1);
+    EXPECT_TRUE(NewAppleEvent("misc", "actv", "")->Send());
+}
+
+TEST(SimpleMessageDialogTest, ShowsOneCloseButtonAndReturnsOnceItIsPressed)
+{
+    TestApp::Install();
+    for (const auto& [message, explanation] : std::vector<std::pair<QString, QString>>{
+             {"Something happened & more.", "Explained."}, {"Only a message.", ""}}) {
+        SCOPED_TRACE(message.toStdString());
+        ModalResponder responder;
+        SimpleMessageDialog(message, explanation);
+        ASSERT_EQ(responder.seen().size(), 1u);
+        EXPECT_EQ(responder.seen()[0].text, message);
+        EXPECT_EQ(responder.seen()[0].informativeText, explanation);
+        EXPECT_EQ(responder.seen()[0].buttons, QStringList{"Close"});
+    }
+    Application::SetCurrent(nullptr);
+}
+
+TEST(MenuBar1Test, FileAndEditMenusHoldTheirItemsInOrder)
+{
+    auto bar = MenuBar1();
+    ASSERT_EQ(bar, MenuBar1());
+    ASSERT_EQ(bar->Count(), 2);
+    auto file = bar->Child("FileMenu");
+    auto edit = bar->Child("EditMenu");
+    ASSERT_TRUE(file && edit);
+    EXPECT_EQ(file->Text, "&File");
+    EXPECT_EQ(edit->Text, "&Edit");
+    ASSERT_EQ(file->Count(), 1);
+    EXPECT_EQ(file->Item(0)->Text, "&Quit");
+    EXPECT_EQ(file->Item(0)->KeyboardShortcut, "Cmd+Q");
+    EXPECT_TRUE(dynamic_cast<QuitMenuItem*>(file->Item(0).get()));
+
+    const std::vector<std::tuple<const char*, const char*, const char*>> rows = {
+        {"EditUndo", "&Undo", "Cmd+Z"},   {"UntitledMenu1", "-", ""},  {"EditCut", "Cu&t", "Cmd+X"},
+        {"EditCopy", "&Copy", "Cmd+C"},   {"EditPaste", "&Paste", "Cmd+V"}, {"EditClear", "&Delete", ""},
+        {"UntitledMenu0", "-", ""},       {"EditSelectAll", "Select &All", "Cmd+A"}};
+    ASSERT_EQ(edit->Count(), int(rows.size()));
+    for (int i = 0; i < edit->Count(); ++i) {
+        const auto& [name, text, shortcut] = rows[size_t(i)];
+        SCOPED_TRACE(name);
+        EXPECT_EQ(edit->Item(i)->Name, name);
+        EXPECT_EQ(edit->Item(i)->Text, text);
+        EXPECT_EQ(edit->Item(i)->KeyboardShortcut, shortcut);
+        EXPECT_TRUE(edit->Item(i)->AutoEnable);
+    }
+}
+
+TEST(MenuBar1Test, CtrlQInAProgramWindowQuitsAndEditShortcutsActOnTheFocusedField)
+{
+    QWidget window;
+    auto* field = new QLineEdit(QStringLiteral("AAPL"), &window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    MenuBar1()->AttachTo(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(other->text(), "AAPL");
+
+    QEventLoop loop;
+    int code = -1;
+    QTimer::singleShot(0, [&] { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); });
+    QTimer::singleShot(2000, [&] { loop.exit(99); });
+    code = loop.exec();
+    EXPECT_EQ(code, 0);
+}
+
+}
