@@ -12,6 +12,7 @@
 #include "Dictionary.h"
 #include "MenuUpdater.h"
 #include "NSImageMBS.h"
+#include "NSMenuMBS.h"
 #include "NSStatusItemMBS.h"
 #include "Picture.h"
 #include "StockPriceGraphicCreator.h"
@@ -287,6 +288,17 @@ TEST_F(PictureTest, NoLayoutKeepsThePictureShownAndTheNextDrawingWorks)
         EXPECT_EQ(app->StockMenu->image(), before);
         ExpectCleanStatusItem();
     }
+
+    // A full rebuild still installs its new menu.
+    app->DataFetcher = std::make_shared<ClassStockDataRetriever>();
+    app->DataFetcher->StockSymbol = QStringLiteral("AAPL");
+    app->PrefsDictionary->SetValue(QStringLiteral("stocksymbols"), QStringLiteral("AAPL"));
+    SetDisplay("False", "False", "False", "False");
+    const auto menuBefore = app->StockMenu->Menu();
+    MenuUpdater().PublishMenu();
+    EXPECT_NE(app->StockMenu->Menu(), menuBefore);
+    EXPECT_EQ(app->StockMenu->Menu()->Item(0)->Title, QStringLiteral("Symbol: \t\tAAPL"));
+    EXPECT_EQ(app->StockMenu->image(), before);
 
     SetDisplay("True", "True", "True", "False");
     StockPriceGraphicCreator().DRAWPICTURE(QStringLiteral("AAPL"), QStringLiteral("172.50"),
