@@ -1,3 +1,8 @@
 #include "Monitor.h"
 
-void Monitor::Event_WakeUp() {}
+#include "App.h"
+
+void Monitor::Event_WakeUp()
+{
+    App().GetStockData();
+}

@@ -15,6 +15,14 @@ std::shared_ptr<Application> gCurrent;
 AppleEvent::Sender gSender = nullptr;
 bool gOpened = false;
 
+// A window of the program's own: not a menu or tooltip, and not the status item's docked widget.
+bool IsProgramWindow(const QWidget* w)
+{
+    return w->isWindow() && !w->windowFlags().testFlag(Qt::Popup) &&
+           !w->windowFlags().testFlag(Qt::ToolTip) &&
+           w->objectName() != QLatin1String("ZentriloStatusItem");
+}
+
 bool SendForReal(const AppleEvent& event)
 {
     if (event.EventClass != QLatin1String("misc") || event.EventID != QLatin1String("actv") ||
@@ -25,10 +33,12 @@ bool SendForReal(const AppleEvent& event)
     // Activate the program: raise its front-most visible window, if it has one. A program
     // with no window is active as soon as the user works with its status item.
     QWidget* front = QApplication::activeWindow();
+    if (front && !IsProgramWindow(front))
+        front = nullptr;
     if (!front) {
         const auto windows = QApplication::topLevelWidgets();
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-            if ((*it)->isVisible() && (*it)->isWindow() && !(*it)->windowFlags().testFlag(Qt::Popup)) {
+            if (IsProgramWindow(*it) && (*it)->isVisible()) {
                 front = *it;
                 break;
             }
@@ -74,7 +84,7 @@ int Application::Run()
         if (!gCurrent || !gCurrent->GetMenuBar())
             return;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isWindow() && !w->windowFlags().testFlag(Qt::Popup))
+            if (IsProgramWindow(w))
                 gCurrent->GetMenuBar()->AttachTo(w);
     });
     QTimer::singleShot(0, qapp, [] {
