@@ -82,6 +82,14 @@ void MakeApp(int symbols)
     app->MyMenuUpdater = std::make_shared<MenuUpdater>();
 }
 
+// What the event loop does between two rebuilds: the events the rebuild posted (repaints,
+// layout, deferred deletions) are handled.
+void RunPendingEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Where the status item does not render its menu itself, the rendering is done here, as the
 // tray would: the previous QMenu goes when the new one comes.
 QMenu* gRendered = nullptr;
@@ -106,7 +114,7 @@ void BM_Rebuild(benchmark::State& state)
     for (auto _ : state) {
         App().DrawMenu();
         RenderInstalledMenu();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RunPendingEvents();
     }
     DropRenderedMenu();
     Application::SetCurrent(nullptr);
@@ -270,7 +278,7 @@ void BM_Floor(benchmark::State& state)
                                   q.DayPercentChange + QStringLiteral(")");
         s.image = FloorPicture(q.StockSymbol, priceText, QColor(35, 173, 44));
         FloorRows(s, q, symbols, names, selection);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RunPendingEvents();
     }
     delete s.menu;
     Application::SetCurrent(nullptr);
@@ -312,7 +320,7 @@ void OfflineRebuilds(int count)
     for (int i = 0; i < count; ++i) {
         App().MyMenuUpdater->IndicateNoConnection();
         RenderInstalledMenu();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RunPendingEvents();
     }
 }
 
