@@ -30,6 +30,17 @@ App::App()
 }
 App::~App() = default;
 
+void App::ItemList::push_back(Row row)
+{
+    if (mOwner.menu != mMenu.lock()) {
+        // A new menu is being built: the menu before the installed one goes.
+        mRows.erase(mRows.begin(), mRows.begin() + std::ptrdiff_t(mNewestStart));
+        mNewestStart = mRows.size();
+        mMenu = mOwner.menu;
+    }
+    mRows.push_back(std::move(row));
+}
+
 class App& App()
 {
     return static_cast<class App&>(*Application::Current());

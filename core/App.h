@@ -23,7 +23,33 @@ public:
 
     std::shared_ptr<NSStatusItemMBS> StockMenu;
     std::shared_ptr<NSMenuMBS> menu;
-    std::vector<std::shared_ptr<NSMenuItemMBS>> items;
+    // The row objects of the status menus, in the order they were made; holding them keeps
+    // their rows working. The rows of the menu being built or installed and of the menu before
+    // it (which may still be open on the screen) are held; the rows of older menus are let go
+    // when the first row of a newer menu comes in.
+    class ItemList {
+    public:
+        using Row = std::shared_ptr<NSMenuItemMBS>;
+        using const_iterator = std::vector<Row>::const_iterator;
+
+        explicit ItemList(const class App& owner) : mOwner(owner) {}
+        void push_back(Row row);
+        size_t size() const { return mRows.size(); }
+        bool empty() const { return mRows.empty(); }
+        const Row& operator[](size_t i) const { return mRows[i]; }
+        const Row& at(size_t i) const { return mRows.at(i); }
+        const Row& front() const { return mRows.front(); }
+        const Row& back() const { return mRows.back(); }
+        const_iterator begin() const { return mRows.begin(); }
+        const_iterator end() const { return mRows.end(); }
+
+    private:
+        const class App& mOwner;
+        std::weak_ptr<NSMenuMBS> mMenu;   // the menu of the newest rows
+        size_t mNewestStart = 0;          // where its rows begin
+        std::vector<Row> mRows;
+    };
+    ItemList items{*this};
     std::shared_ptr<ClassStockDataRetriever> DataFetcher;
     std::shared_ptr<Dictionary> PrefsDictionary;
     std::shared_ptr<ClassPriceUpdateTimer> MyTimer;

@@ -1,8 +1,12 @@
 #pragma once
-// Builds the status item's menu (and sets its picture) in the four states.
+// Builds the status item's menu (and sets its picture) in the four states: loading, normal,
+// no connection and connection error. Every build makes a whole new menu and installs it only
+// when all its rows are in.
 
+#include <QString>
 #include <memory>
 
+class NSMenuMBS;
 class StockPriceGraphicCreator;
 
 class MenuUpdater {
@@ -22,5 +26,6 @@ private:
     void ShowStockDataItems();
     void CreateStockSymbolSubmenu();
     void CreateRemainingItems();
-    void ShowStatusMessage(const char* message);
+    // The reduced menu of the two failure states, under the grey message.
+    void ShowFailure(const QString& message);
 };

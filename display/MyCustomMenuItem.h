@@ -8,5 +8,6 @@ public:
     void Event_Action() override;
 
 protected:
+    // Opens the page of the shown symbol at the finance source the settings name.
     virtual void ShowMoreInfo();
 };

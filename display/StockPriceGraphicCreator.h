@@ -1,6 +1,11 @@
 #pragma once
-// Draws the status item's picture: the quote pill, or a grey status message pill.
+// Draws the status item's picture: the quote pill, or a grey status message pill, and hands it
+// to the status item. A new object is made for each drawing.
+//
+// When the display settings leave no layout (the picture would be 0 pixels wide), the status
+// item keeps the picture it shows, so that it stays on screen and its menu within reach.
 
+#include <QColor>
 #include <QString>
 #include <memory>
 
@@ -32,4 +37,8 @@ public:
     virtual void DrawMask();
     virtual void AdjustPrice();
     virtual void ShowStatusMessage(const QString& message, const QString& colourWord);
+
+private:
+    QColor SignColour() const;
+    void HandOver(int width);
 };

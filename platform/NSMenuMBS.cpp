@@ -1,14 +1,162 @@
 #include "NSMenuMBS.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 
 NSMenuItemMBS::NSMenuItemMBS() = default;
 NSMenuItemMBS::~NSMenuItemMBS() = default;
-void NSMenuItemMBS::CreateMenuItem(const QString& title, const QString&) { Title = title; }
-void NSMenuItemMBS::CreateSeparator() { mSeparator = true; }
+
+void NSMenuItemMBS::CreateMenuItem(const QString& title, const QString& keyEquivalent)
+{
+    mSeparator = false;
+    Title = title;
+    mKeyEquivalent = keyEquivalent;
+}
+
+void NSMenuItemMBS::CreateSeparator()
+{
+    mSeparator = true;
+    Title.clear();
+    mKeyEquivalent.clear();
+}
 
 NSMenuMBS::NSMenuMBS() = default;
 NSMenuMBS::NSMenuMBS(const QString& title) : Title(title) {}
-bool NSMenuMBS::CreateMenu(const QString& title) { Title = title; return true; }
-void NSMenuMBS::addItem(const std::shared_ptr<NSMenuItemMBS>& item) { mItems.push_back(item); }
-QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>&, QWidget* parent) { return new QMenu(parent); }
+
+bool NSMenuMBS::CreateMenu(const QString& title)
+{
+    Title = title;
+    mItems.clear();
+    return true;
+}
+
+void NSMenuMBS::addItem(const std::shared_ptr<NSMenuItemMBS>& item)
+{
+    if (item)
+        mItems.push_back(item);
+}
+
+namespace {
+// The QAction text that shows the title as written.
+QString EntryText(const QString& title)
+{
+    QString text;
+    text.reserve(title.size() + 4);
+    bool columnStarted = false;
+    bool inTabs = false;
+    for (const QChar c : title) {
+        if (c == QLatin1Char('\t')) {
+            if (!inTabs)
+                text += columnStarted ? QLatin1Char(' ') : QLatin1Char('\t');
+            columnStarted = true;
+            inTabs = true;
+            continue;
+        }
+        inTabs = false;
+        if (c == QLatin1Char('&'))
+            text += QLatin1Char('&');
+        text += c;
+    }
+    return text;
+}
+
+// What a rendered entry needs of its row: what the row showed when the menu was rendered,
+// and a weak reference to the row itself.
+struct Entry {
+    QString title;
+    QString keyEquivalent;
+    bool separator = false;
+    bool enabled = true;
+    int state = 0;
+    std::weak_ptr<NSMenuItemMBS> row;
+    std::shared_ptr<const std::vector<Entry>> submenu;
+};
+
+std::shared_ptr<const std::vector<Entry>> Snapshot(const NSMenuMBS& model)
+{
+    auto entries = std::make_shared<std::vector<Entry>>();
+    entries->reserve(size_t(model.Count()));
+    for (int i = 0; i < model.Count(); ++i) {
+        const std::shared_ptr<NSMenuItemMBS> row = model.Item(i);
+        Entry e;
+        e.separator = row->IsSeparator();
+        if (!e.separator) {
+            e.title = row->Title;
+            e.keyEquivalent = row->KeyEquivalent();
+            e.enabled = row->Enabled;
+            e.state = row->state;
+            e.row = row;
+            if (row->submenu)
+                e.submenu = Snapshot(*row->submenu);
+        }
+        entries->push_back(std::move(e));
+    }
+    return entries;
+}
+
+void Fill(QMenu* target, const std::vector<Entry>& entries);
+
+// A submenu's entries are made when it is first about to show: a long list of rows then costs
+// nothing at a rebuild that nobody opens (QMenu takes time in the square of its length to
+// receive its actions).
+QAction* AddSubmenu(QMenu* target, const Entry& e)
+{
+    auto* sub = new QMenu(target);
+    QAction* action = sub->menuAction();
+    action->setText(EntryText(e.title));
+    action->setEnabled(e.enabled);
+    target->addAction(action);
+    auto entries = e.submenu;
+    QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, entries, filled = false]() mutable {
+        if (filled)
+            return;
+        filled = true;
+        Fill(sub, *entries);
+    });
+    return action;
+}
+
+void Fill(QMenu* target, const std::vector<Entry>& entries)
+{
+    for (const Entry& e : entries) {
+        if (e.separator) {
+            target->addSeparator();
+            continue;
+        }
+        if (e.submenu) {
+            AddSubmenu(target, e);
+            continue;
+        }
+        auto* action = new QAction(EntryText(e.title), target);
+        action->setEnabled(e.enabled);
+        if (!e.keyEquivalent.isEmpty())
+            action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + e.keyEquivalent));
+        const bool checked = e.state == 1;
+        if (e.state != 0) {
+            action->setCheckable(true);
+            action->setChecked(checked);
+        }
+        std::weak_ptr<NSMenuItemMBS> weak = e.row;
+        QObject::connect(action, &QAction::triggered, action, [weak, action, checked] {
+            // The mark shows the row as built; choosing it changes nothing until the next
+            // rebuild.
+            if (action->isCheckable())
+                action->setChecked(checked);
+            if (std::shared_ptr<NSMenuItemMBS> alive = weak.lock())
+                alive->Event_Action();
+        });
+        target->addAction(action);
+    }
+}
+}
+
+QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent)
+{
+    auto* rendered = new QMenu(parent);
+    if (menu) {
+        rendered->setTitle(EntryText(menu->Title));
+        Fill(rendered, *Snapshot(*menu));
+    }
+    return rendered;
+}

@@ -16,9 +16,13 @@ public:
     NSMenuItemMBS();
     virtual ~NSMenuItemMBS();
 
-    // Makes the row's platform entry; keyEquivalent is ignored when empty.
+    NSMenuItemMBS(const NSMenuItemMBS&) = delete;
+    NSMenuItemMBS& operator=(const NSMenuItemMBS&) = delete;
+
+    // Makes the row's platform entry, a plain row with that title; keyEquivalent is ignored
+    // when empty.
     void CreateMenuItem(const QString& title, const QString& keyEquivalent);
-    // Makes the row a separator.
+    // Makes the row a separator, letting go of the title it had.
     void CreateSeparator();
 
     // Shown exactly as written: "&" is a character; a Tab starts the second column.
@@ -28,18 +32,26 @@ public:
     int state = 0;        // 1 shows a check mark
     std::shared_ptr<NSMenuMBS> submenu;
     bool IsSeparator() const { return mSeparator; }
+    QString KeyEquivalent() const { return mKeyEquivalent; }
 
     // Raised when the user chooses the row (never for a row that holds a submenu).
     virtual void Event_Action() {}
 
 private:
     bool mSeparator = false;
+    QString mKeyEquivalent;
 };
 
 class NSMenuMBS {
 public:
     NSMenuMBS();
     explicit NSMenuMBS(const QString& title);
+
+    NSMenuMBS(const NSMenuMBS&) = delete;
+    NSMenuMBS& operator=(const NSMenuMBS&) = delete;
+
+    // Gives the object a new, empty menu. Rows are never enabled or disabled by the menu
+    // itself: each keeps the state it was given.
     bool CreateMenu(const QString& title);
     // Appends the row as the menu's last row; the menu keeps every row it was given.
     void addItem(const std::shared_ptr<NSMenuItemMBS>& item);
@@ -54,4 +66,11 @@ private:
 
 // Renders the menu and its submenus into a new QMenu (owned by parent, or by the caller when
 // parent is nullptr). Each entry holds only a weak reference to its row.
+//
+// Titles appear as written: an "&" is shown as itself and never marks a mnemonic. The text
+// before the first Tab is the row's label; the text after the Tabs that follow it is shown in
+// the menu's second column (where QMenu shows shortcuts); a later run of Tabs reads as one
+// blank. A row with state 1 carries a check mark; choosing it does not clear the mark.
+// Each entry shows its row as it was when the menu was rendered. The entries of a submenu are
+// made when the submenu is first about to show (its QMenu's aboutToShow).
 QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent = nullptr);

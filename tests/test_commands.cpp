@@ -1,0 +1,247 @@
+// The commands of the status menu rows: symbol choice, "More Information...", "Update Quote",
+// "Help...", "Quit", and what a row of an older menu still does.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include "App.h"
+#include "ClassPriceUpdateTimer.h"
+#include "ClassStockDataRetriever.h"
+#include "Dictionary.h"
+#include "EasyPrefs.h"
+#include "Hosts.h"
+#include "MenuUpdater.h"
+#include "MyCustomMenuItem.h"
+#include "NSStatusItemMBS.h"
+
+namespace {
+// Catches the addresses that would go to the browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+// Records the symbols handed to the quote fetcher.
+class RecordingFetcher : public ClassStockDataRetriever {
+public:
+    void GetStockData(const QString& symbol) override { requested.append(symbol); }
+    QStringList requested;
+};
+
+// An App with a settings file of its own and a connection that is always there.
+class CommandApp : public App {
+public:
+    void EstablishAndLoad()
+    {
+        EstablishPrefsFile();
+        LoadPrefs();
+    }
+    bool ConnectionAvailable() override { return true; }
+};
+
+QString PrefsPath()
+{
+    return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Zentrilo Prefs.txt");
+}
+
+QByteArray PrefsFile()
+{
+    QFile f(PrefsPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class CommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(PrefsPath());
+        EasyPrefs::Release();
+        app = std::make_shared<CommandApp>();
+        Application::SetCurrent(app);
+        app->EstablishAndLoad();
+        fetcher = std::make_shared<RecordingFetcher>();
+        app->DataFetcher = fetcher;
+        app->MyTimer = std::make_shared<ClassPriceUpdateTimer>();
+        NSStatusItemMBS::SetStatusAreaForTesting(true, 0);
+        app->StockMenu = std::make_shared<NSStatusItemMBS>();
+        ASSERT_TRUE(app->StockMenu->CreateMenu());
+        app->MyMenuUpdater = std::make_shared<MenuUpdater>();
+    }
+    void TearDown() override
+    {
+        Application::SetCurrent(nullptr);
+        EasyPrefs::Release();
+        QFile::remove(PrefsPath());
+    }
+
+    static std::shared_ptr<MyCustomMenuItem> Row(const QString& title, int tag)
+    {
+        auto row = std::make_shared<MyCustomMenuItem>();
+        row->CreateMenuItem(QString(), QString());
+        row->Title = title;
+        row->tag = tag;
+        return row;
+    }
+
+    void SetPref(const QString& key, const QString& value) { app->PrefsDictionary->SetValue(key, value); }
+    QString Pref(const QString& key) const { return VariantToText(app->PrefsDictionary->Value(key)); }
+
+    std::shared_ptr<CommandApp> app;
+    std::shared_ptr<RecordingFetcher> fetcher;
+    UrlCatcher catcher;
+};
+}
+
+TEST_F(CommandTest, SymbolRowSelectsSavesAndRefreshes)
+{
+    struct Case {
+        const char* title;
+        const char* selection;
+    };
+    const Case cases[] = {
+        {"GOOG - Google", "GOOG"},
+        {"AAPL - Apple", "AAPL"},   // the symbol already shown
+        {"^DJI", "^DJI"},
+        {"BRK A - Berkshire", "BRK"},
+        {" GOOG - Google", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        SetPref("selection", "AAPL");
+        QFile::remove(PrefsPath());
+        fetcher->requested.clear();
+
+        Row(QString::fromLatin1(c.title), 99)->Event_Action();
+        EXPECT_EQ(Pref("selection"), QString::fromLatin1(c.selection));
+        // The file is written anew with the choice.
+        EXPECT_TRUE(PrefsFile().contains(QByteArray("\nselection\n") + c.selection + "\n"));
+        // The refresh hands the new symbol to the fetcher, which asks for nothing when empty.
+        EXPECT_EQ(fetcher->requested, QStringList{QString::fromLatin1(c.selection)});
+    }
+}
+
+TEST_F(CommandTest, MoreInformationOpensTheSourcePageForTheSelection)
+{
+    struct Case {
+        const char* source;   // nullptr: "moreinfo" missing
+        const QString* host;  // nullptr: nothing opens
+        const char* path;
+    };
+    const Case cases[] = {
+        {"Yahoo Finance", &Hosts::YahooFinance, "/q?s="},
+        {"Google Finance", &Hosts::GoogleFinance, "/finance?q="},
+        {"MSN Money", &Hosts::MSNMoney, "/detail/stock_quote?ipage=qd&Symbol="},
+        {"MarketWatch", &Hosts::MarketWatch, "/quotes/"},
+        {"CNN Money", &Hosts::CNNMoney, "/quote/quote.html?symb="},
+        {"Reuters", &Hosts::Reuters, "/stocks/overview.asp?symbol="},
+        {"yahoo finance", nullptr, ""},
+        {"Bloomberg", nullptr, ""},
+        {nullptr, nullptr, ""},
+    };
+    for (const char* symbol : {"AAPL", "^DJI", "S&P", "fte.pa"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << symbol << " at " << (c.source ? c.source : "(none)"));
+            catcher.urls.clear();
+            app->PrefsDictionary = std::make_shared<Dictionary>();
+            SetPref("selection", QString::fromLatin1(symbol));
+            if (c.source)
+                SetPref("moreinfo", QString::fromLatin1(c.source));
+            const QByteArray before = PrefsFile();
+
+            Row("More Information...", 0)->Event_Action();
+            if (!c.host) {
+                EXPECT_TRUE(catcher.urls.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(catcher.urls.size(), 1);
+            const QString expected = "http://" + *c.host + c.path + symbol;
+            const QByteArray sent = catcher.urls[0].toEncoded();
+            // The symbol is appended as it is: the address holds its characters, with those
+            // that an address cannot hold literally ("^") in their %-form.
+            EXPECT_EQ(QUrl::fromPercentEncoding(sent), expected);
+            EXPECT_TRUE(sent.endsWith(QUrl::toPercentEncoding(symbol, "&")));
+            EXPECT_TRUE(fetcher->requested.isEmpty());
+            EXPECT_EQ(PrefsFile(), before);
+        }
+    }
+}
+
+TEST_F(CommandTest, MoreInformationWithoutASelectionShowsAAPL)
+{
+    auto d = std::make_shared<Dictionary>();
+    d->SetValue("moreinfo", "Yahoo Finance");
+    app->PrefsDictionary = d;
+    Row("More Information...", 0)->Event_Action();
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].toString(), "http://" + Hosts::YahooFinance + "/q?s=AAPL");
+}
+
+TEST_F(CommandTest, UpdateQuoteHelpAndOtherTags)
+{
+    SetPref("selection", "GOOG");
+    const QByteArray before = PrefsFile();
+
+    Row("Update Quote", 1)->Event_Action();
+    EXPECT_EQ(fetcher->requested, QStringList{"GOOG"});
+    EXPECT_TRUE(catcher.urls.isEmpty());
+
+    Row("Help...", 8)->Event_Action();
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].toString(), "http://" + Hosts::MakerServer + "/forum");
+
+    // Tags outside the table, and the "Symbols" row, do nothing.
+    for (int tag : {6, 7, 42, -1})
+        Row("Nothing", tag)->Event_Action();
+    EXPECT_EQ(fetcher->requested.size(), 1);
+    EXPECT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(PrefsFile(), before);
+}
+
+TEST_F(CommandTest, QuitEndsWithCodeZeroAndWritesNothing)
+{
+    const QByteArray before = PrefsFile();
+    const QDateTime modified = QFileInfo(PrefsPath()).lastModified();
+    QEventLoop loop;
+    auto quit = Row("Quit", 9);
+    QTimer::singleShot(0, [&] { quit->Event_Action(); });
+    QTimer::singleShot(5000, [&] { loop.exit(42); });
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(PrefsFile(), before);
+    EXPECT_EQ(QFileInfo(PrefsPath()).lastModified(), modified);
+    EXPECT_TRUE(fetcher->requested.isEmpty());
+}
+
+TEST_F(CommandTest, RowsOfTheMenuBeforeTheInstalledOneStillAct)
+{
+    // The user opened the menu; two rebuilds follow while it is open.
+    app->MyMenuUpdater->IndicateNoConnection();
+    std::unique_ptr<QMenu> open(RenderToQMenu(app->StockMenu->Menu()));
+    QAction* update = open->actions().at(1);
+    ASSERT_EQ(update->text(), "Update Quote");
+    app->menu.reset();
+
+    app->MyMenuUpdater->IndicateConnectionError();
+    update->trigger();
+    EXPECT_EQ(fetcher->requested.size(), 1);
+
+    // Two menus later its rows have been let go: choosing does nothing, and nothing breaks.
+    app->MyMenuUpdater->IndicateConnectionError();
+    update->trigger();
+    EXPECT_EQ(fetcher->requested.size(), 1);
+}
+
+#include "test_commands.moc"

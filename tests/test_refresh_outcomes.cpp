@@ -1,0 +1,258 @@
+// Each outcome of a refresh, end to end: the connectivity test, the quote request against a
+// server on 127.0.0.1, the reply's handling, and what the status item and the refresh timer are
+// left with.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <cmath>
+
+#include "App.h"
+#include "ClassPriceUpdateTimer.h"
+#include "ClassStockDataRetriever.h"
+#include "Dictionary.h"
+#include "Hosts.h"
+#include "LoopbackHttpServer.h"
+#include "MenuUpdater.h"
+#include "NSImageMBS.h"
+#include "NSMenuMBS.h"
+#include "NSStatusItemMBS.h"
+#include "Network.h"
+#include "Picture.h"
+#include "TestApp.h"
+
+namespace {
+// Qt refuses this name before asking any resolver: nothing leaves the machine.
+const QString kUnresolvableHost = QStringLiteral("no-such-host-.invalid");
+const QString kQuotePath = QStringLiteral("/d/quotes.csv");
+
+// Counts what the socket delivers, so that a test knows when a request has ended.
+class WatchedFetcher : public ClassStockDataRetriever {
+public:
+    void Event_PageReceived(const QString& url, int status, const InternetHeaders& headers,
+                            const QString& content) override
+    {
+        ++events;
+        ClassStockDataRetriever::Event_PageReceived(url, status, headers, content);
+    }
+    void Event_Error(int code) override
+    {
+        ++events;
+        ClassStockDataRetriever::Event_Error(code);
+    }
+    int events = 0;
+};
+
+int BoldWidth(const QString& text)
+{
+    auto pic = NewPicture(100, 16, 16);
+    Graphics& g = pic->GetGraphics();
+    g.Bold = true;
+    g.TextSize = 11;
+    return int(std::ceil(g.StringWidth(text)));
+}
+
+enum class Shown { Loading, Normal, NoConnection, ConnectionError, Unknown };
+
+const char* Name(Shown s)
+{
+    switch (s) {
+    case Shown::Loading: return "loading";
+    case Shown::Normal: return "normal";
+    case Shown::NoConnection: return "no connection";
+    case Shown::ConnectionError: return "connection error";
+    default: return "unknown";
+    }
+}
+
+enum class Start { Loading, NoConnection, ConnectionError };
+
+class RefreshOutcomes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mSavedHosts = {Hosts::QuoteService, Hosts::ConnectivityFirst, Hosts::ConnectivitySecond};
+        Hosts::QuoteService = server.hostAndPort();
+        Hosts::ConnectivityFirst = QStringLiteral("127.0.0.1");
+        Hosts::ConnectivitySecond = QStringLiteral("127.0.0.1");
+        Network::SetConnectedForTesting(true);
+        NSStatusItemMBS::SetStatusAreaForTesting(true, 0);
+        server.clearRequests();
+
+        // Start-up as the program runs it, up to the loading state.
+        RemovePrefsFile();
+        app = TestApp::Install();
+        app->EstablishPrefsFile();
+        app->LoadPrefs();
+        fetcher = std::make_shared<WatchedFetcher>();
+        app->DataFetcher = fetcher;
+        app->SetTimers();
+        app->SetUpStatusItem();
+        app->ShowLoadingMessage();
+    }
+
+    void TearDown() override
+    {
+        fetcher->Close();
+        Application::SetCurrent(nullptr);
+        Network::SetConnectedForTesting(std::nullopt);
+        Hosts::QuoteService = mSavedHosts[0];
+        Hosts::ConnectivityFirst = mSavedHosts[1];
+        Hosts::ConnectivitySecond = mSavedHosts[2];
+        RemovePrefsFile();
+    }
+
+    // The state the status item shows, read from its menu and picture.
+    Shown State() const
+    {
+        const auto menu = app->StockMenu->Menu();
+        const auto image = app->StockMenu->image();
+        if (!menu || !image || menu->Count() == 0)
+            return Shown::Unknown;
+        if (menu->Count() == 1 && menu->Item(0)->Title == QLatin1String("Quit"))
+            return image->Width() == BoldWidth(QStringLiteral("Loading...")) + 15 ? Shown::Loading : Shown::Unknown;
+        if (menu->Item(0)->Title == QLatin1String("Symbols") && menu->Count() == 11) {
+            if (image->Width() == BoldWidth(QStringLiteral("No Connection")) + 15)
+                return Shown::NoConnection;
+            if (image->Width() == BoldWidth(QStringLiteral("Connection Error")) + 15)
+                return Shown::ConnectionError;
+            return Shown::Unknown;
+        }
+        const auto& q = *app->DataFetcher;
+        const int quoteWidth = BoldWidth(q.StockSymbol) + BoldWidth(q.StockPrice + " " + q.DayChange) + 20;
+        if (menu->Count() == 24 && menu->Item(1)->Title == "Symbol: \t\t" + q.StockSymbol &&
+            image->Width() == quoteWidth)
+            return Shown::Normal;
+        return Shown::Unknown;
+    }
+
+    int Period() const { return app->MyTimer->Period(); }
+
+    LoopbackHttpServer server;
+    std::shared_ptr<TestApp> app;
+    std::shared_ptr<WatchedFetcher> fetcher;
+
+private:
+    std::vector<QString> mSavedHosts;
+};
+}
+
+TEST_F(RefreshOutcomes, EachOutcomeLeavesItsStateAndPeriod)
+{
+    const QByteArray quote = "\"AAPL\",123.45,\"6/15/2007\",\"4:00pm\",+1.5,122.00,124.10,121.90,12345678\r\n";
+    struct Case {
+        const char* outcome;
+        Start start;
+        bool connected;           // the machine's network
+        QString connectivityHost; // both names of the connectivity test
+        QString quoteHost;        // empty: the loopback server
+        QString selection;
+        QByteArray reply;
+        bool requestSent;
+        bool changes;             // false: picture, menu and period stay as they were
+        Shown shown;
+        int period;
+    };
+    const QString local = QStringLiteral("127.0.0.1");
+    const QString closed = QStringLiteral("127.0.0.1:%1").arg(ClosedLoopbackPort());
+    const Case cases[] = {
+        {"no network", Start::Loading, false, local, "", "AAPL", quote, false, true, Shown::NoConnection, 5000},
+        {"no name resolves", Start::Loading, true, kUnresolvableHost, "", "AAPL", quote, false, true,
+         Shown::NoConnection, 5000},
+        {"empty selection", Start::ConnectionError, true, local, "", "", quote, false, false, Shown::ConnectionError,
+         5000},
+        {"socket error 103", Start::Loading, true, local, kUnresolvableHost, "AAPL", quote, false, true,
+         Shown::NoConnection, 5000},
+        {"other socket error", Start::ConnectionError, true, local, closed, "AAPL", quote, false, false,
+         Shown::ConnectionError, 5000},
+        {"other socket error while loading", Start::Loading, true, local, closed, "AAPL", quote, false, false,
+         Shown::Loading, 60000},
+        {"error page", Start::Loading, true, local, "", "AAPL", "<HTML><BODY>Sorry</BODY></HTML>", true, true,
+         Shown::ConnectionError, 5000},
+        {"quote after no connection", Start::NoConnection, true, local, "", "AAPL", quote, true, true, Shown::Normal,
+         60000},
+        {"quote after loading", Start::Loading, true, local, "", "AAPL", quote, true, true, Shown::Normal, 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        TearDown();
+        SetUp();
+        switch (c.start) {
+        case Start::Loading: break;
+        case Start::NoConnection: app->MyMenuUpdater->IndicateNoConnection(); break;
+        case Start::ConnectionError: app->MyMenuUpdater->IndicateConnectionError(); break;
+        }
+        const auto menuBefore = app->StockMenu->Menu();
+        const auto imageBefore = app->StockMenu->image();
+        const int periodBefore = Period();
+
+        Network::SetConnectedForTesting(c.connected);
+        Hosts::ConnectivityFirst = c.connectivityHost;
+        Hosts::ConnectivitySecond = c.connectivityHost;
+        if (!c.quoteHost.isEmpty())
+            Hosts::QuoteService = c.quoteHost;
+        server.setReply(kQuotePath, 200, c.reply);
+        app->SetPref("selection", c.selection);
+
+        app->GetStockData();
+        // A request that went out ends in an event; wait for it.
+        const bool asks = c.connected && c.connectivityHost == local && !c.selection.isEmpty();
+        if (asks) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events > 0; }, 5000));
+        }
+        EXPECT_EQ(server.requestCount(kQuotePath), c.requestSent ? 1 : 0);
+
+        EXPECT_EQ(State(), c.shown) << "shows " << Name(State());
+        EXPECT_EQ(Period(), c.period);
+        if (!c.changes) {
+            EXPECT_EQ(app->StockMenu->Menu(), menuBefore);
+            EXPECT_EQ(app->StockMenu->image(), imageBefore);
+            EXPECT_EQ(Period(), periodBefore);
+        } else {
+            EXPECT_NE(app->StockMenu->Menu(), menuBefore);
+        }
+        if (c.shown == Shown::Normal) {
+            EXPECT_EQ(app->StockMenu->Menu()->Item(0)->Title, "Name: \t\t\tApple");
+        }
+        // Every drawing leaves the item without title or highlight.
+        EXPECT_EQ(app->StockMenu->Title(), QString());
+        EXPECT_FALSE(app->StockMenu->HighlightMode());
+    }
+}
+
+TEST_F(RefreshOutcomes, ChoosingASymbolShowsItsQuote)
+{
+    server.setReply(kQuotePath, 200, "GOOG,500.00,6/15/2007,4:00pm,-3.00,503.00,505.00,499.00,1000\n");
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 1; }, 5000));
+    ASSERT_EQ(State(), Shown::Normal);
+
+    // The "Symbols" submenu, as the user sees it: the row for Google.
+    std::unique_ptr<QMenu> menu(RenderToQMenu(app->StockMenu->Menu()));
+    QMenu* symbols = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu())
+            symbols = a->menu();
+    ASSERT_TRUE(symbols);
+    emit symbols->aboutToShow();
+    QAction* google = nullptr;
+    for (QAction* a : symbols->actions())
+        if (a->text() == QLatin1String("GOOG - Google"))
+            google = a;
+    ASSERT_TRUE(google);
+    EXPECT_FALSE(google->isChecked());
+
+    google->trigger();
+    EXPECT_EQ(app->Pref("selection"), "GOOG");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 2; }, 5000));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(server.requests().last().target.startsWith("/d/quotes.csv?s=GOOG&"));
+    EXPECT_EQ(State(), Shown::Normal);
+    EXPECT_EQ(app->StockMenu->Menu()->Item(1)->Title, "Symbol: \t\tGOOG");
+    const auto sub = app->SymbolSelectSubMenu;
+    for (int i = 0; i < sub->Count(); ++i) {
+        EXPECT_EQ(sub->Item(i)->state, sub->Item(i)->Title.startsWith("GOOG ") ? 1 : 0) << i;
+    }
+}
