@@ -103,6 +103,9 @@ void Canvas::FitSurface() const
         d->widget->height() <= 0)
         return;
     d->surface = QImage(d->widget->size(), QImage::Format_ARGB32_Premultiplied);
+    // The pictures' 72 pixels to the inch: a text size in points is that many pixels here too.
+    d->surface.setDotsPerMeterX(2835);
+    d->surface.setDotsPerMeterY(2835);
     d->surface.fill(Qt::transparent);
     d->dirty = true;
 }
