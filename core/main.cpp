@@ -6,6 +6,7 @@
 #include "App.h"
 #include "EasyPrefs.h"
 #include "MenuBar1.h"
+#include "ProjectPictures.h"
 
 int main(int argc, char* argv[])
 {
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
     }
 
     // Module-level clean-up.
+    ReleaseProjectPictures();
     ReleaseMenuBar1();
     EasyPrefs::Release();
     Application::SetCurrent(nullptr);

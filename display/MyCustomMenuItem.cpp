@@ -3,7 +3,11 @@
 #include "App.h"
 #include "Dictionary.h"
 #include "Hosts.h"
+#include "SoftwareUpdateChecker.h"
 #include "TextFunctions.h"
+#include "WindowAbout.h"
+#include "WindowEditSymbols.h"
+#include "WindowPreferences.h"
 
 namespace {
 struct MoreInfoSource {
@@ -40,6 +44,24 @@ void MyCustomMenuItem::Event_Action()
     case 1:
         App().GetStockData();
         break;
+    case 2:
+        WindowEditSymbols()->Show();
+        break;
+    case 3:
+        WindowPreferences()->Show();
+        break;
+    case 4:
+        // The window lives while it is open; nobody here needs to keep it.
+        std::make_shared<WindowAbout>()->Show();
+        App().BringAppToFront();
+        break;
+    case 5: {
+        // The checker keeps itself alive until its reply or error has been handled.
+        auto checker = std::make_shared<SoftwareUpdateChecker>();
+        checker->DoTheCheck();
+        App().BringAppToFront();
+        break;
+    }
     case 8:
         ShowURL(QStringLiteral("http://") + Hosts::MakerServer + QStringLiteral("/forum"));
         break;

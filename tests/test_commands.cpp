@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <QTest>
 
 #include "App.h"
 #include "ClassPriceUpdateTimer.h"
@@ -22,6 +23,12 @@
 #include "MenuUpdater.h"
 #include "MyCustomMenuItem.h"
 #include "NSStatusItemMBS.h"
+#include "LoopbackHttpServer.h"
+#include "ModalResponder.h"
+#include "Window.h"
+#include "WindowAbout.h"
+#include "WindowEditSymbols.h"
+#include "WindowPreferences.h"
 
 namespace {
 // Catches the addresses that would go to the browser.
@@ -51,6 +58,8 @@ public:
         LoadPrefs();
     }
     bool ConnectionAvailable() override { return true; }
+    void BringAppToFront() override { ++fronts; }
+    int fronts = 0;
 };
 
 QString PrefsPath()
@@ -215,11 +224,13 @@ TEST_F(CommandTest, QuitEndsWithCodeZeroAndWritesNothing)
 {
     const QByteArray before = PrefsFile();
     const QDateTime modified = QFileInfo(PrefsPath()).lastModified();
-    QEventLoop loop;
+    // The application's own loop: a quit ends it, and it is ready for the next test after.
     auto quit = Row("Quit", 9);
     QTimer::singleShot(0, [&] { quit->Event_Action(); });
-    QTimer::singleShot(5000, [&] { loop.exit(42); });
-    EXPECT_EQ(loop.exec(), 0);
+    QTimer guard;
+    guard.callOnTimeout([] { QCoreApplication::exit(42); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(PrefsFile(), before);
     EXPECT_EQ(QFileInfo(PrefsPath()).lastModified(), modified);
     EXPECT_TRUE(fetcher->requested.isEmpty());
@@ -242,6 +253,47 @@ TEST_F(CommandTest, RowsOfTheMenuBeforeTheInstalledOneStillAct)
     app->MyMenuUpdater->IndicateConnectionError();
     update->trigger();
     EXPECT_EQ(fetcher->requested.size(), 1);
+}
+
+
+TEST_F(CommandTest, WindowAndUpdateCheckRowsOpenTheirWindowsAndStartACheck)
+{
+    auto count = [](auto* sample) {
+        int n = 0;
+        for (const auto& w : Window::OpenWindows())
+            if (dynamic_cast<decltype(sample)>(w.get()))
+                ++n;
+        return n;
+    };
+    // "Edit Symbols..." and "Preferences..." show their one window, also when chosen again.
+    for (int tag : {2, 3}) {
+        SCOPED_TRACE(tag);
+        Row("row", tag)->Event_Action();
+        Row("row", tag)->Event_Action();
+    }
+    EXPECT_EQ(count(static_cast<class WindowEditSymbols*>(nullptr)), 1);
+    EXPECT_EQ(count(static_cast<class WindowPreferences*>(nullptr)), 1);
+    EXPECT_TRUE(WindowEditSymbols()->IsOpen());
+
+    // "About Zentrilo" opens a new window each time and brings the program to the front.
+    const int frontsBefore = app->fronts;
+    Row("About Zentrilo", 4)->Event_Action();
+    Row("About Zentrilo", 4)->Event_Action();
+    EXPECT_EQ(count(static_cast<WindowAbout*>(nullptr)), 2);
+    EXPECT_GE(app->fronts - frontsBefore, 2);
+
+    // "Software Update..." asks the maker's server, and its dialog follows the reply.
+    LoopbackHttpServer server;
+    server.setReply("/versions/zentrilo.txt", 200, "Zentrilo,100,100");
+    Hosts::MakerServer = server.hostAndPort();
+    ModalResponder responder;
+    Row("Software Update...", 5)->Event_Action();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !responder.seen().empty(); }, 5000));
+    EXPECT_EQ(server.requestCount("/versions/zentrilo.txt"), 1);
+    ASSERT_EQ(responder.seen().size(), 1u);
+    EXPECT_EQ(responder.seen()[0].text, "No update of Zentrilo is available at this time.");
+
+    Window::CloseAll();
 }
 
 #include "test_commands.moc"

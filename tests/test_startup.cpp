@@ -233,12 +233,12 @@ TEST(MenuBar1Test, CtrlQInAProgramWindowQuitsAndEditShortcutsActOnTheFocusedFiel
     QTest::keyClick(other, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(other->text(), "AAPL");
 
-    QEventLoop loop;
-    int code = -1;
+    // The application's own loop: a quit ends it, and it is ready for the next test after.
     QTimer::singleShot(0, [&] { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); });
-    QTimer::singleShot(2000, [&] { loop.exit(99); });
-    code = loop.exec();
-    EXPECT_EQ(code, 0);
+    QTimer guard;
+    guard.callOnTimeout([] { QCoreApplication::exit(99); });
+    guard.start(2000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 }
