@@ -27,6 +27,23 @@ QString DownloadPageAddress()
 {
     return MakerAddress(QStringLiteral("/download"));
 }
+
+// A failure dialog: the stop icon, "Close", and an alternate button only when it has a caption.
+// True when the alternate button was pressed.
+bool ShowFailure(const QString& message, const QString& explanation, const QString& alternate)
+{
+    App().BringAppToFront();
+    MessageDialog dialog;
+    dialog.Icon = 2;
+    dialog.ActionButton.Caption = QStringLiteral("Close");
+    dialog.ActionButton.Visible = true;
+    dialog.CancelButton.Visible = false;
+    dialog.AlternateActionButton.Visible = !alternate.isEmpty();
+    dialog.AlternateActionButton.Caption = alternate;
+    dialog.Message = message;
+    dialog.Explanation = explanation;
+    return dialog.ShowModal() == &dialog.AlternateActionButton;
+}
 }
 
 void SoftwareUpdateChecker::Event_PageReceived(const QString&, int, const InternetHeaders&,
@@ -65,34 +82,16 @@ void SoftwareUpdateChecker::DoTheSilentCheck()
 
 void SoftwareUpdateChecker::Show103Message()
 {
-    App().BringAppToFront();
-    MessageDialog dialog;
-    dialog.Icon = 2;
-    dialog.ActionButton.Caption = QStringLiteral("Close");
-    dialog.ActionButton.Visible = true;
-    dialog.CancelButton.Visible = false;
-    dialog.AlternateActionButton.Visible = false;
-    dialog.AlternateActionButton.Caption = QString();
-    dialog.Message = QStringLiteral(
-        "It is not possible to check for updates at this time. It appears that no internet connection is available.");
-    dialog.Explanation = QStringLiteral("Please check your connection and try again.");
-    dialog.ShowModal();
+    ShowFailure(QStringLiteral("It is not possible to check for updates at this time. It appears that no internet "
+                               "connection is available."),
+                QStringLiteral("Please check your connection and try again."), QString());
 }
 
 void SoftwareUpdateChecker::Show404Message()
 {
-    App().BringAppToFront();
-    MessageDialog dialog;
-    dialog.Icon = 2;
-    dialog.ActionButton.Caption = QStringLiteral("Close");
-    dialog.ActionButton.Visible = true;
-    dialog.CancelButton.Visible = false;
-    dialog.AlternateActionButton.Caption = Hosts::MakerDomain;
-    dialog.AlternateActionButton.Visible = true;
-    dialog.Message = QStringLiteral(
-        "It is not possible to check for updates at this time because the update server is unavailable.");
-    dialog.Explanation = QStringLiteral("Please visit the Zentriloweb site for version information.");
-    if (dialog.ShowModal() == &dialog.AlternateActionButton)
+    if (ShowFailure(QStringLiteral("It is not possible to check for updates at this time because the update server "
+                                   "is unavailable."),
+                    QStringLiteral("Please visit the Zentriloweb site for version information."), Hosts::MakerDomain))
         ShowURL(DownloadPageAddress());
 }
 

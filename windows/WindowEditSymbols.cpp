@@ -2,6 +2,7 @@
 
 #include "AddRemoveButtons.h"
 #include "App.h"
+#include "PlaceUnderStatusItem.h"
 #include "Dictionary.h"
 #include "Listbox.h"
 #include "MessageDialog.h"
@@ -64,14 +65,8 @@ WindowEditSymbols::WindowEditSymbols() : Window(Frame::PlainBox, kWidth, kHeight
 void WindowEditSymbols::Event_Open()
 {
     App().BringAppToFront();
-    // Centred under the status item, just below the top of the screen; never moved again.
-    if (App().StockMenu) {
-        const int a = ToInt32(App().StockMenu->Left());
-        const int b = ToInt32(a + App().StockMenu->Width());
-        const int c = ToInt32((a + b) / 2.0);
-        SetLeft(ToInt32(c - Width() / 2.0));
-    }
-    SetTop(21);
+    // Placed once; the window does not follow the status item while it is open.
+    PlaceUnderStatusItem(*this);
     SetUpControls();
 }
 

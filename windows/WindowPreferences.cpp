@@ -1,6 +1,7 @@
 #include "WindowPreferences.h"
 
 #include "App.h"
+#include "PlaceUnderStatusItem.h"
 #include "CheckBox.h"
 #include "ClassLoginItemsHandler.h"
 #include "Dictionary.h"
@@ -116,14 +117,8 @@ void WindowPreferences::CreateControls()
 void WindowPreferences::Event_Open()
 {
     App().BringAppToFront();
-    // Centred under the status item, just below the top of the screen; never moved again.
-    if (App().StockMenu) {
-        const int a = ToInt32(App().StockMenu->Left());
-        const int b = ToInt32(a + App().StockMenu->Width());
-        const int c = ToInt32((a + b) / 2.0);
-        SetLeft(ToInt32(c - Width() / 2.0));
-    }
-    SetTop(21);
+    // Placed once; the window does not follow the status item while it is open.
+    PlaceUnderStatusItem(*this);
     SetUpControls();
 }
 

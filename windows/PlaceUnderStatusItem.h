@@ -1,0 +1,6 @@
+#pragma once
+
+class Window;
+
+// Places a window once, centred below the status item, just under the top of the screen.
+void PlaceUnderStatusItem(Window& window);
