@@ -14,6 +14,8 @@ namespace {
 std::shared_ptr<Application> gCurrent;
 AppleEvent::Sender gSender = nullptr;
 bool gOpened = false;
+// Activate has been raised since the program last became inactive.
+bool gActivated = false;
 
 // A window of the program's own: not a menu or tooltip, and not the status item's docked widget.
 bool IsProgramWindow(const QWidget* w)
@@ -69,28 +71,45 @@ void Application::SetCurrent(std::shared_ptr<Application> app)
 {
     gCurrent = std::move(app);
     gOpened = false;
+    gActivated = false;
+}
+
+// The program becomes the active application when one of its windows takes the focus after it
+// was inactive. A menu popping up from the status item does not count: the user is only
+// looking at the status menu, as with any other status item.
+void Application::NoteFocusForActivation()
+{
+    QWidget* focus = QApplication::activeWindow();
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive || !focus) {
+        gActivated = false;
+        return;
+    }
+    if (gActivated || !gOpened || !IsProgramWindow(focus))
+        return;
+    gActivated = true;
+    if (gCurrent)
+        gCurrent->Event_Activate();
 }
 
 int Application::Run()
 {
     auto* qapp = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     Q_ASSERT(qapp && gCurrent);
-    QObject::connect(qapp, &QGuiApplication::applicationStateChanged, qapp, [](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && gOpened && gCurrent)
-            gCurrent->Event_Activate();
-    });
-    // The bar's shortcuts act while any program window is in front.
+    QObject::connect(qapp, &QGuiApplication::applicationStateChanged, qapp,
+                     [](Qt::ApplicationState) { NoteFocusForActivation(); });
     QObject::connect(qapp, &QGuiApplication::focusWindowChanged, qapp, [](QWindow*) {
-        if (!gCurrent || !gCurrent->GetMenuBar())
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (IsProgramWindow(w))
-                gCurrent->GetMenuBar()->AttachTo(w);
+        // The bar's shortcuts act while any program window is in front.
+        if (gCurrent && gCurrent->GetMenuBar())
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (IsProgramWindow(w))
+                    gCurrent->GetMenuBar()->AttachTo(w);
+        NoteFocusForActivation();
     });
     QTimer::singleShot(0, qapp, [] {
         gOpened = true;
         if (gCurrent)
             gCurrent->Event_Open();
+        NoteFocusForActivation();
     });
     return QCoreApplication::exec();
 }

@@ -40,6 +40,10 @@ public:
     // Returns the exit code passed to Quit. Needs a QApplication.
     static int Run();
 
+    // Raises Activate when a program window has taken the focus since the program was last
+    // inactive (the event loop calls it on every change of focus and application state).
+    static void NoteFocusForActivation();
+
 private:
     std::shared_ptr<::MenuBar> mMenuBar;
 };

@@ -2,6 +2,7 @@
 // one-button alert, and the default menu bar.
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -167,6 +168,51 @@ TEST_F(Startup, BringAppToFrontBeepsOnlyWhenTheRequestCannotBeSent)
     AppleEvent::SetSenderForTesting(nullptr);
     EXPECT_EQ(sent, 1);
     EXPECT_TRUE(NewAppleEvent("misc", "actv", "")->Send());
+}
+
+// Counts activations; everything else is the real start-up with a stand-in status area.
+class ActivationApp : public TestApp {
+public:
+    int activations = 0;
+    void Event_Activate() override { ++activations; }
+};
+
+TEST_F(Startup, ActivationComesWithAProgramWindowTakingTheFocusNotWithAMenu)
+{
+    NSStatusItemMBS::SetStatusAreaForTesting(true, 900);
+    auto app = TestApp::Install<ActivationApp>();
+    QWidget window;
+    QMenu popup;
+    popup.addAction(QStringLiteral("Quit"));
+    std::vector<int> seen;
+    QTimer::singleShot(50, [&] {
+        seen.push_back(app->activations);   // after Open: nothing has the focus yet
+        popup.popup(QPoint(10, 10));
+    });
+    QTimer::singleShot(150, [&] {
+        seen.push_back(app->activations);   // a menu popped up
+        popup.close();
+        window.show();
+        QApplication::setActiveWindow(&window);
+    });
+    QTimer::singleShot(300, [&] {
+        seen.push_back(app->activations);   // a window took the focus
+        window.hide();
+        QApplication::setActiveWindow(nullptr);
+        // The offscreen platform reports no loss of focus by itself.
+        Application::NoteFocusForActivation();
+    });
+    QWidget other;
+    QTimer::singleShot(400, [&] {
+        other.show();
+        QApplication::setActiveWindow(&other);
+    });
+    QTimer::singleShot(550, [&] {
+        seen.push_back(app->activations);   // active again after being inactive
+        Quit(0);
+    });
+    EXPECT_EQ(Application::Run(), 0);
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 1, 2}));
 }
 
 TEST(SimpleMessageDialogTest, ShowsOneCloseButtonAndReturnsOnceItIsPressed)
