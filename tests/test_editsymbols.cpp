@@ -187,6 +187,14 @@ TEST_F(EditorTest, OpensCentredUnderTheStatusItemAndStaysThere)
     EXPECT_EQ(w->Top(), 21);
 }
 
+TEST_F(EditorTest, StaysOnTheScreenUnderAStatusItemAtItsRightEnd)
+{
+    app->StartStatusItem(1870, 46);   // a tray at the right of a 1920 pixel wide screen
+    auto w = Choose();
+    EXPECT_EQ(w->Left(), 1920 - 366);
+    EXPECT_EQ(w->Top(), 21);
+}
+
 TEST_F(EditorTest, ChoosingItAgainShowsTheSameWindowWithItsEdits)
 {
     Settings("AAPL", "Apple", "AAPL");

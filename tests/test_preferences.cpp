@@ -407,6 +407,14 @@ TEST_F(PreferencesTest, OpensCentredUnderTheStatusItemAndStaysThere)
     EXPECT_EQ(w->Top(), 21);
 }
 
+TEST_F(PreferencesTest, StaysOnTheScreenUnderAStatusItemAtItsRightEnd)
+{
+    app->StartStatusItem(1870, 46);
+    auto w = Choose();
+    EXPECT_EQ(w->Left(), 1920 - 432);
+    EXPECT_EQ(w->Top(), 21);
+}
+
 TEST_F(PreferencesTest, ChoosingItAgainShowsTheSameWindowWithItsChanges)
 {
     auto w = Choose();
