@@ -12,6 +12,8 @@ bool prefFileUnreadable = false;
 void InitPrefFile(const QString& fileName)
 {
     prefFileUnreadable = false;
+    prefNames.clear();
+    prefItems.clear();
     auto folder = SpecialFolder::Preferences();
     prefFile = folder ? folder->Child(fileName) : nullptr;
     if (!prefFile)
