@@ -31,7 +31,7 @@
 #include "NSStatusItemMBS.h"
 
 namespace {
-const int kSizes[] = {8, 100, 1000};
+const int kSizes[] = {8, 100, 1000, 2000};
 
 QString SymbolAt(int i)
 {
@@ -292,11 +292,11 @@ double Quickest(const std::vector<double>& v)
 }
 
 BENCHMARK(BM_Rebuild)
-    ->Arg(8)->Arg(100)->Arg(1000)
+    ->Arg(8)->Arg(100)->Arg(1000)->Arg(2000)
     ->MinTime(0.25)->Repetitions(7)->ComputeStatistics("min", Quickest)->DisplayAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor)
-    ->Arg(8)->Arg(100)->Arg(1000)
+    ->Arg(8)->Arg(100)->Arg(1000)->Arg(2000)
     ->MinTime(0.25)->Repetitions(7)->ComputeStatistics("min", Quickest)->DisplayAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
@@ -372,14 +372,15 @@ int main(int argc, char** argv)
         std::printf("%s: rebuild of %d symbols costs %.2f times the floor (target <= 1.5)\n",
                     ok ? "PASS" : "FAIL", n, ratio);
     }
-    if (rebuild.size() == 3) {
-        // Cost per added symbol in the two spans: no more per symbol for a long list.
-        const double small = (rebuild[100] - rebuild[8]) / 92.0;
-        const double large = (rebuild[1000] - rebuild[100]) / 900.0;
-        const bool ok = large <= 1.5 * small;
+    if (rebuild.size() == 4) {
+        // Cost per added symbol over two long spans: no more per symbol for a longer list. (The
+        // short span from 8 to 100 is too close to the measuring noise to compare.)
+        const double lower = (rebuild[1000] - rebuild[100]) / 900.0;
+        const double upper = (rebuild[2000] - rebuild[1000]) / 1000.0;
+        const bool ok = upper <= 1.5 * lower;
         pass = pass && ok;
-        std::printf("%s: cost per symbol %.2f us (8 to 100), %.2f us (100 to 1000): linear growth\n",
-                    ok ? "PASS" : "FAIL", small, large);
+        std::printf("%s: cost per symbol %.2f us (100 to 1000), %.2f us (1000 to 2000): linear growth\n",
+                    ok ? "PASS" : "FAIL", lower, upper);
     }
 
     for (int n : kSizes) {
