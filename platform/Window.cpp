@@ -186,7 +186,10 @@ void Window::Show()
         }
     }
     d->shown = true;
-    // A window shown for the first time comes up in front; one already showing is raised.
+    // A window shown for the first time comes up in front; one already showing is raised, and
+    // one the user minimised comes back.
+    if (d->widget->isMinimized())
+        d->widget->setWindowState(d->widget->windowState() & ~Qt::WindowMinimized);
     if (d->widget->isVisible())
         d->widget->raise();
     d->widget->show();

@@ -426,6 +426,11 @@ TEST_F(PreferencesTest, ChoosingItAgainShowsTheSameWindowWithItsChanges)
     EXPECT_EQ(again->PopupMenuMoreInfoSource->Text(), QStringLiteral("MarketWatch"));
     EXPECT_EQ(app->fronts, 1) << "a second Open ran";
 
+    // Minimised by the user, it comes back when chosen again.
+    w->NativeWidget()->showMinimized();
+    EXPECT_EQ(Choose(), w);
+    EXPECT_FALSE(w->NativeWidget()->isMinimized());
+
     // After Cancel the next choice reads the settings anew.
     Cancel(again);
     w.reset();
