@@ -50,12 +50,7 @@ protected:
         return window;
     }
 
-    // Closes every window and lets the closed ones go.
-    void CloseAll()
-    {
-        Window::CloseAll();
-        QCoreApplication::processEvents();
-    }
+    static void CloseAll() { WindowTestApp::CloseAll(); }
 
     static QTreeWidget* Tree(const std::shared_ptr<class WindowEditSymbols>& w)
     {

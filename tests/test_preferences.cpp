@@ -67,11 +67,7 @@ protected:
         return window;
     }
 
-    void CloseAll()
-    {
-        Window::CloseAll();
-        QCoreApplication::processEvents();
-    }
+    static void CloseAll() { WindowTestApp::CloseAll(); }
 
     void Set(const char* key, const QString& value)
     {

@@ -7,6 +7,7 @@
 #include "Dictionary.h"
 #include "Hosts.h"
 #include "MessageDialog.h"
+#include "SimpleMessageDialog.h"
 #include "SoftwareUpdateHelper.h"
 #include "TextFunctions.h"
 
@@ -152,15 +153,7 @@ void SoftwareUpdateChecker::ShowNoUpdateAvailable()
 {
     if (Silent)
         return;
-    App().BringAppToFront();
-    MessageDialog dialog;
-    dialog.Icon = 0;
-    dialog.ActionButton.Caption = QStringLiteral("Close");
-    dialog.ActionButton.Visible = true;
-    dialog.CancelButton.Visible = false;
-    dialog.AlternateActionButton.Visible = false;
-    dialog.AlternateActionButton.Caption = QString();
-    dialog.Message = QStringLiteral("No update of Zentrilo is available at this time.");
-    dialog.Explanation = QStringLiteral("Thank you for checking.");
-    dialog.ShowModal();
+    // The note icon and a lone "Close": the program's one-button alert.
+    SimpleMessageDialog(QStringLiteral("No update of Zentrilo is available at this time."),
+                        QStringLiteral("Thank you for checking."));
 }

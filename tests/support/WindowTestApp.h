@@ -109,11 +109,17 @@ public:
         return app;
     }
 
-    // Closes every window, lets the closed ones go and forgets the application.
-    static void Uninstall()
+    // Closes every window and lets the closed ones go.
+    static void CloseAll()
     {
         Window::CloseAll();
         QCoreApplication::processEvents();
+    }
+
+    // Closes every window, lets the closed ones go and forgets the application.
+    static void Uninstall()
+    {
+        CloseAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Application::SetCurrent(nullptr);
         EasyPrefs::Release();
