@@ -12,6 +12,7 @@
 #include "StaticText.h"
 #include "WindowAbout.h"
 #include "WindowTestApp.h"
+#include "LayoutShot.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(AboutTest, TheWindowLooksAsLaidOut)
         {"StaticTextOrvane", about->StaticTextOrvane, {281, 137, 220, 46}, 18},
     };
     const QImage shot = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    shot.save(QStringLiteral("/tmp/zentrilo-about.png"));
+    EXPECT_TRUE(SaveLayoutShot(shot, QStringLiteral("zentrilo-about.png")));
     EXPECT_EQ(shot.size(), QSize(562, 307));
     for (const Place& p : places) {
         SCOPED_TRACE(p.name);

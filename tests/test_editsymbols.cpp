@@ -1,6 +1,7 @@
-// The symbol editor, driven with real mouse and key events: loading, placement, the single
-// window, Tab moves, upper-casing, add and remove, "Select" with its tidying, alerts and
-// writes, sorting by a heading, and commas kept out of the stored lists.
+// The symbol editor, driven with real mouse and key events: loading, the single window, Tab
+// moves, upper-casing, add and remove, "Select" with its tidying, alerts and writes, sorting by
+// a heading, and commas and line ends kept out of the stored lists. (Its placement is in
+// test_placement.cpp.)
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include "WindowEditSymbols.h"
 #include "WindowTestApp.h"
+#include "LayoutShot.h"
 
 namespace {
 
@@ -166,28 +168,6 @@ TEST_F(EditorTest, OpeningListsTheSettingsAndSelectsTheChosenSymbol)
         EXPECT_FALSE(w->ListboxStockSymbols->Editing());
         CloseAll();
     }
-}
-
-TEST_F(EditorTest, OpensCentredUnderTheStatusItemAndStaysThere)
-{
-    auto w = Choose();
-    EXPECT_EQ(w->Left(), 847);   // (1000 + 1060) / 2 - 366 / 2
-    EXPECT_EQ(w->Top(), 21);
-    EXPECT_EQ(app->fronts, 1);
-    // The status item moves; the open editor does not.
-    NSStatusItemMBS::SetStatusAreaForTesting(true, 500);
-    auto again = Choose();
-    EXPECT_EQ(again, w);
-    EXPECT_EQ(w->Left(), 847);
-    EXPECT_EQ(w->Top(), 21);
-}
-
-TEST_F(EditorTest, StaysOnTheScreenUnderAStatusItemAtItsRightEnd)
-{
-    app->StartStatusItem(1870, 46);   // a tray at the right of a 1920 pixel wide screen
-    auto w = Choose();
-    EXPECT_EQ(w->Left(), 1920 - 366);
-    EXPECT_EQ(w->Top(), 21);
 }
 
 TEST_F(EditorTest, ChoosingItAgainShowsTheSameWindowWithItsEdits)
@@ -471,6 +451,38 @@ TEST_F(EditorTest, CommasTypedOrPastedNeverSplitTheStoredLists)
     EXPECT_EQ(RowsOf(again), (Rows{{"AAPL", "Apple Inc."}, {"GOOG", "AlphaBetaGamma"}, {"EBAY", "eBay"}}));
 }
 
+TEST_F(EditorTest, LineEndsPastedIntoANameNeverReachTheStoredList)
+{
+    // A line end in a stored value would shift every later setting at the next launch.
+    struct Case {
+        const char* name;
+        QString pasted;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"carriage return", "Apple\rInc.", "AppleInc.,Google"},
+        {"CR LF", "Apple\r\nInc.", "AppleInc.,Google"},
+        {"at both ends", "\rApple Inc.\r", "Apple Inc.,Google"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings("AAPL,GOOG", "Apple,Google", "GOOG");
+        auto w = Choose();
+        QApplication::clipboard()->setText(c.pasted);
+        StartEditing(w, 0, 1);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        Key(Qt::Key_Return);
+        ClickCell(w, 1, 0);
+        ClickSelect(w);
+        ASSERT_FALSE(w->IsOpen());
+        EXPECT_EQ(Pref("stocknames"), c.stored);
+        EXPECT_EQ(WindowTestApp::PrefsFileValue(QStringLiteral("stocknames")), c.stored);
+        EXPECT_FALSE(WindowTestApp::PrefsFileBytes().contains('\r'));
+        CloseAll();
+    }
+}
+
 TEST_F(EditorTest, ACellStillBeingEditedCountsWhenSelectIsPressed)
 {
     Settings("AAPL,GOOG", "Apple,Google", "AAPL");
@@ -519,7 +531,7 @@ TEST_F(EditorTest, TheWindowLooksAsLaidOut)
     EXPECT_FALSE(qobject_cast<QPushButton*>(w->PushButtonSelect->NativeWidget())->isDefault());
 
     const QImage shot = top->grab().toImage();
-    shot.save(QStringLiteral("/tmp/zentrilo-editor.png"));
+    EXPECT_TRUE(SaveLayoutShot(shot, QStringLiteral("zentrilo-editor.png")));
     EXPECT_EQ(shot.size(), QSize(366, 247));
     // The strip shows its two enabled halves where it stands.
     EXPECT_EQ(shot.copy(20, 214, 23, 20).convertToFormat(QImage::Format_ARGB32),

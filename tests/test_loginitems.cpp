@@ -391,7 +391,7 @@ TEST_F(StartupLoginItemTest, FalseNeitherAddsNorRemoves)
 TEST_F(StartupLoginItemTest, EveryOtherTextAdds)
 {
     const std::vector<QVariant> values = {QStringLiteral("True"), QString(), QStringLiteral("no"),
-                                          QStringLiteral("False ")};
+                                          QStringLiteral("False "), QStringLiteral("false")};
     for (const QVariant& v : values) {
         SCOPED_TRACE(v.toString().toStdString());
         ClassLoginItemsHandler().RemoveLoginItem();

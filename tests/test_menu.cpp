@@ -271,6 +271,7 @@ TEST_F(MenuTest, SymbolsSubmenu)
         {"names beyond the symbols", "A", "Alpha,Beta", "Z", {"A - Alpha"}, {}},
         {"selection twice", "A,B,A", "", "A", {"A", "B", "A"}, {0, 2}},
         {"selection differs in case", "AAPL", "", "aapl", {"AAPL"}, {}},
+        {"selection begins another symbol", "AAPL,AAPL.MX", "", "AAPL", {"AAPL", "AAPL.MX"}, {0}},
         {"blank in front, empty field", "A, B,,C", "x,y,z,", "B",
          {"A - x", " B - y", " - z", "C"}, {}},
         {"no symbols", "", "", "A", {}, {}},

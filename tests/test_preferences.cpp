@@ -1,6 +1,6 @@
 // The preferences window, driven with real mouse and key events: settings to controls and
 // back, the check with its message, Save's steps and their order, Cancel, the login item,
-// placement, the single window and the layout.
+// the single window and the layout. (Its placement is in test_placement.cpp.)
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +25,7 @@
 #include "StaticText.h"
 #include "WindowPreferences.h"
 #include "WindowTestApp.h"
+#include "LayoutShot.h"
 
 namespace {
 
@@ -297,6 +298,35 @@ TEST_F(PreferencesTest, NothingToShowInTheMenubarIsRefused)
     EXPECT_EQ(Pref("showchange"), QStringLiteral("True"));
 }
 
+TEST_F(PreferencesTest, AnyOneOfTheThreeBoxesAloneIsEnough)
+{
+    struct Case {
+        const char* key;
+        BoxOf box;
+    };
+    const Case cases[] = {
+        {"showsymbol", &Prefs::CheckBoxStockSymbol},
+        {"showprice", &Prefs::CheckBoxStockPrice},
+        {"showchange", &Prefs::CheckBoxDaysChange},
+    };
+    for (const Case& on : cases) {
+        SCOPED_TRACE(on.key);
+        app->StartSettings();
+        auto w = Choose();
+        for (const Case& other : cases)
+            if (other.box != on.box)
+                Click((*w).*other.box);
+        ModalResponder responder;
+        Save(w);
+        EXPECT_TRUE(responder.seen().empty()) << "refused";
+        EXPECT_FALSE(w->IsOpen());
+        for (const Case& c : cases)
+            EXPECT_EQ(WindowTestApp::PrefsFileValue(QString::fromLatin1(c.key)),
+                      c.box == on.box ? QStringLiteral("True") : QStringLiteral("False")) << c.key;
+        CloseAll();
+    }
+}
+
 TEST_F(PreferencesTest, SaveWritesAllNineKeysRestartsTheTimerRefreshesAndCloses)
 {
     // A file lacking the nine keys: a Save appends every one of them.
@@ -390,25 +420,6 @@ TEST_F(PreferencesTest, CancelAndTheCloseBoxWriteNothing)
         EXPECT_EQ(LoginItems(), loginItems);
         CloseAll();
     }
-}
-
-TEST_F(PreferencesTest, OpensCentredUnderTheStatusItemAndStaysThere)
-{
-    auto w = Choose();
-    EXPECT_EQ(w->Left(), 814);   // (1000 + 1060) / 2 - 432 / 2
-    EXPECT_EQ(w->Top(), 21);
-    NSStatusItemMBS::SetStatusAreaForTesting(true, 300);
-    EXPECT_EQ(Choose(), w);
-    EXPECT_EQ(w->Left(), 814);
-    EXPECT_EQ(w->Top(), 21);
-}
-
-TEST_F(PreferencesTest, StaysOnTheScreenUnderAStatusItemAtItsRightEnd)
-{
-    app->StartStatusItem(1870, 46);
-    auto w = Choose();
-    EXPECT_EQ(w->Left(), 1920 - 432);
-    EXPECT_EQ(w->Top(), 21);
 }
 
 TEST_F(PreferencesTest, ChoosingItAgainShowsTheSameWindowWithItsChanges)
@@ -508,7 +519,7 @@ TEST_F(PreferencesTest, TheWindowLooksAsLaidOut)
         EXPECT_FALSE(qobject_cast<QPushButton*>(button->NativeWidget())->isDefault());
 
     const QImage shot = top->grab().toImage();
-    shot.save(QStringLiteral("/tmp/zentrilo-preferences.png"));
+    EXPECT_TRUE(SaveLayoutShot(shot, QStringLiteral("zentrilo-preferences.png")));
     EXPECT_EQ(shot.size(), QSize(432, 359));
 }
 

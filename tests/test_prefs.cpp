@@ -7,11 +7,18 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "FolderItem.h"
 #include "ModalResponder.h"
 #include "TestApp.h"
+
+// Readable texts in test failures.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -19,6 +26,9 @@ const QStringList kTableOrder = {
     "versionnumber", "stocksymbols", "stocknames", "showsymbol", "showprice", "showchange",
     "updatefrequency", "selection", "moreinfo", "autocheck", "greyscale", "percentage",
     "startatlogin"};
+
+// The version this build was made with.
+const QString kBuildVersion = QStringLiteral(ZENTRILO_SHORT_VERSION);
 
 QByteArray Lines(const QStringList& lines)
 {
@@ -48,7 +58,7 @@ TEST_F(Prefs, FirstRunWritesTheThirteenKeysInTableOrder)
     const QStringList lines = PrefsFileLines();
     ASSERT_EQ(lines.size(), 26);
     const QStringList values = {
-        app->ShortVersion,
+        kBuildVersion,
         "AAPL,GOOG,YHOO,EBAY,XOHO.OB,FMAGX,FTE.PA,0269.HK",
         QString::fromUtf8("Apple,Google,Yahoo,eBay,XO Holdings,Fidelity Magellan Fund,"
                           "France T\xc3\xa9l\xc3\xa9" "com (Paris Exchange),China Timber (Hong Kong Exchange)"),
@@ -59,7 +69,10 @@ TEST_F(Prefs, FirstRunWritesTheThirteenKeysInTableOrder)
         EXPECT_EQ(lines[2 * i + 1], values[i]);
         EXPECT_EQ(app->Pref(kTableOrder[i].toLatin1().constData()), values[i]);
     }
-    EXPECT_EQ(app->ShortVersion, QStringLiteral("1.1.5"));
+    // The version fields all come from the build's one version.
+    EXPECT_EQ(app->ShortVersion, kBuildVersion);
+    EXPECT_EQ(QStringLiteral("%1.%2.%3").arg(app->MajorVersion).arg(app->MinorVersion).arg(app->BugVersion),
+              kBuildVersion);
 }
 
 struct ExistingFileCase {
@@ -269,11 +282,35 @@ TEST_F(Prefs, UnreadableFileIsNotReplacedAtLaunch)
     }
 }
 
+// Whether the file system of the settings folder keeps a user attribute on a file.
+bool SettingsFolderKeepsUserAttributes()
+{
+    const QByteArray probe = QFile::encodeName(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("attribute probe"));
+    QFile file(QFile::decodeName(probe));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.close();
+    char read[8] = {};
+    const bool kept = ::setxattr(probe.constData(), "user.probe", "kept", 4, 0) == 0 &&
+                      ::getxattr(probe.constData(), "user.probe", read, sizeof read) == 4 &&
+                      QByteArray(read, 4) == "kept";
+    file.remove();
+    return kept;
+}
+
 TEST_F(Prefs, FileTypeIsStoredWhereTheFileSystemAllows)
 {
-    Launch();
-    const QString type = FolderItem(PrefsFilePath()).MacType();
-    EXPECT_TRUE(type.isEmpty() || type == "pref") << type.toStdString();
+    const bool kept = SettingsFolderKeepsUserAttributes();
+    for (const bool firstRun : {true, false}) {
+        SCOPED_TRACE(firstRun ? "first run" : "existing file");
+        if (!firstRun)
+            WritePrefsFile(Lines({"versionnumber", "1.0"}));
+        auto app = Launch();
+        // Every write replaces the file, so the type must be stored anew each time.
+        EXPECT_EQ(FolderItem(PrefsFilePath()).MacType(), kept ? QStringLiteral("pref") : QString());
+        app->SavePrefs();
+        EXPECT_EQ(FolderItem(PrefsFilePath()).MacType(), kept ? QStringLiteral("pref") : QString());
+    }
 }
 
 }

@@ -373,6 +373,32 @@ TEST_F(QuoteRefresh, RepliesFromTheServerLeadToTheirStates)
     }
 }
 
+TEST_F(QuoteRefresh, TheReplyIsReadInTheCharacterSetItsHeaderDeclares)
+{
+    struct Case {
+        QByteArray contentType;
+        QByteArray symbolField;
+    };
+    const Case cases[] = {
+        {"text/plain; charset=iso-8859-1", "caf\xe9"},
+        {"text/csv; charset=\"ISO-8859-1\"", "caf\xe9"},
+        {"text/plain; charset=utf-8", "caf\xc3\xa9"},
+        {"text/plain", "caf\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentType.toStdString());
+        LoopbackHttpServer::Reply reply;
+        reply.body = c.symbolField + ",123.45,6/15/2007,4:00pm,+1.5,122.00,124.10,121.90,12345678";
+        reply.contentType = c.contentType;
+        server.setReply(kQuotePath, reply);
+        const int drawn = app->drawn;
+        app->GetStockData();
+        ASSERT_TRUE(WaitForOutcome(drawn));
+        EXPECT_EQ(fetcher().StockSymbol, QString::fromUtf8("caf\xc3\xa9"));
+        EXPECT_EQ(fetcher().StockPrice, "123.45");
+    }
+}
+
 // A fetcher that shows when an error has arrived.
 class ErrorCountingFetcher : public ClassStockDataRetriever {
 public:

@@ -81,6 +81,7 @@ protected:
     void SetUp() override
     {
         RemovePrefsFile();
+        mSavedHosts = {Hosts::QuoteService, Hosts::MakerServer};
         // Nothing here may leave the machine.
         const QString closed = QStringLiteral("127.0.0.1:%1").arg(ClosedLoopbackPort());
         Hosts::QuoteService = closed;
@@ -92,7 +93,14 @@ protected:
     {
         NSStatusItemMBS::SetStatusAreaForTesting(false);
         Application::SetCurrent(nullptr);
+        SetApplicationFolderForTesting(QString());
+        Network::SetConnectedForTesting(std::nullopt);
+        Hosts::QuoteService = mSavedHosts[0];
+        Hosts::MakerServer = mSavedHosts[1];
     }
+
+private:
+    std::vector<QString> mSavedHosts;
 };
 
 TEST_F(Startup, StepsRunInOrderEachFindingWhatTheEarlierOnesMade)
@@ -115,6 +123,21 @@ TEST_F(Startup, StepsRunInOrderEachFindingWhatTheEarlierOnesMade)
     EXPECT_EQ(app->Pref("selection"), "AAPL");
     EXPECT_TRUE(app->StockMenu);
     EXPECT_FALSE(app->StockMenu->Title().size());
+}
+
+TEST_F(Startup, EachActivationStartsOneRefresh)
+{
+    NSStatusItemMBS::SetStatusAreaForTesting(true, 900);
+    auto app = TestApp::Install<RecordingApp>();
+    app->Event_Open();
+    for (int activation = 1; activation <= 2; ++activation) {
+        SCOPED_TRACE(activation);
+        app->steps.clear();
+        const int before = app->refreshes;
+        app->Event_Activate();
+        EXPECT_EQ(app->refreshes, before + 1);
+        EXPECT_EQ(app->steps.join(QLatin1Char(' ')), "GetStockData");
+    }
 }
 
 TEST_F(Startup, NoStatusItemShowsTheAlertQuitsWithZeroAndNeverRefreshes)

@@ -71,7 +71,7 @@ void LoopbackHttpServer::onConnection()
                     return;
                 }
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
-                out += "Content-Type: text/plain\r\nConnection: close\r\n";
+                out += "Content-Type: " + reply.contentType + "\r\nConnection: close\r\n";
                 out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
                 out += reply.body;
                 socket->write(out);

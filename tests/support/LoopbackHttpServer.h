@@ -16,6 +16,7 @@ public:
         QByteArray body;
         Behaviour behaviour = Behaviour::Answer;
         int delayMs = 0;   // wait this long before answering
+        QByteArray contentType = "text/plain";
     };
     struct Request {
         QByteArray method;
