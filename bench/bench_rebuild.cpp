@@ -2,9 +2,12 @@
 // same result (the same pill drawn with one QPainter, the same rows added straight to a QMenu),
 // and the memory of a long offline spell (a no-connection rebuild every 5 seconds).
 //
+// Also the handling of a quote reply (parsing, the name looked up in the settings, the full
+// rebuild it leads to) for long symbol lists.
+//
 // Targets: a rebuild costs at most 1.5 times the floor, and its cost grows linearly with the
-// number of watched symbols; the resident size after 20,000 offline rebuilds is within 2 MB of
-// that after 200.
+// number of watched symbols; handling a reply grows linearly up to 100,000 symbols; the resident
+// size after 20,000 offline rebuilds is within 2 MB of that after 200.
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +35,7 @@
 
 namespace {
 const int kSizes[] = {8, 100, 1000, 2000};
+const int kReplySizes[] = {1000, 10000, 50000, 100000};
 
 QString SymbolAt(int i)
 {
@@ -139,6 +143,46 @@ void BM_OpenSymbols(benchmark::State& state)
         menu.reset();
         state.ResumeTiming();
     }
+    Application::SetCurrent(nullptr);
+}
+
+// A quote reply for the last watched symbol, whose name is looked up at the end of the list,
+// handled as it arrives from the socket; the rebuild it leads to is rendered as the tray would.
+void BM_Reply(benchmark::State& state)
+{
+    const int symbols = int(state.range(0));
+    MakeApp(symbols);
+    const QString reply = SymbolAt(symbols - 1) +
+                          QStringLiteral(",1234.50,6/15/2007,4:00pm,+12.25,1222.25,1240.00,1220.10,2345678\r\n");
+    for (auto _ : state) {
+        App().DataFetcher->Event_PageReceived(QString(), 200, InternetHeaders(), reply);
+        RenderInstalledMenu();
+        RunPendingEvents();
+    }
+    if (App().DataFetcher->StockName != NameAt(symbols - 1))
+        state.SkipWithError("the name was not found");
+    DropRenderedMenu();
+    Application::SetCurrent(nullptr);
+}
+
+// The fetcher's own part of the same reply: parsing and the name lookup, without the rebuild.
+class ParsingOnly : public ClassStockDataRetriever {
+public:
+    void UpdateMenu() override {}
+};
+
+void BM_ReplyParse(benchmark::State& state)
+{
+    const int symbols = int(state.range(0));
+    MakeApp(symbols);
+    auto fetcher = std::make_shared<ParsingOnly>();
+    App().DataFetcher = fetcher;
+    const QString reply = SymbolAt(symbols - 1) +
+                          QStringLiteral(",1234.50,6/15/2007,4:00pm,+12.25,1222.25,1240.00,1220.10,2345678\r\n");
+    for (auto _ : state)
+        fetcher->Event_PageReceived(QString(), 200, InternetHeaders(), reply);
+    if (fetcher->StockName != NameAt(symbols - 1))
+        state.SkipWithError("the name was not found");
     Application::SetCurrent(nullptr);
 }
 
@@ -300,6 +344,16 @@ BENCHMARK(BM_Floor)
     ->MinTime(0.25)->Repetitions(7)->ComputeStatistics("min", Quickest)->DisplayAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
+BENCHMARK(BM_Reply)
+    ->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)
+    ->MinTime(0.25)->Repetitions(5)->ComputeStatistics("min", Quickest)->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_ReplyParse)
+    ->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)
+    ->MinTime(0.25)->Repetitions(5)->ComputeStatistics("min", Quickest)->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_OpenSymbols)->Arg(8)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // ---- Memory of a long offline spell ----
@@ -381,6 +435,30 @@ int main(int argc, char** argv)
         pass = pass && ok;
         std::printf("%s: cost per symbol %.2f us (100 to 1000), %.2f us (1000 to 2000): linear growth\n",
                     ok ? "PASS" : "FAIL", lower, upper);
+    }
+
+    std::printf("\n%-8s %12s %12s\n", "symbols", "reply ms", "parse ms");
+    std::map<std::string, std::map<int, double>> reply;
+    for (int n : kReplySizes) {
+        const auto whole = reporter.micros.find("BM_Reply/" + std::to_string(n));
+        const auto parse = reporter.micros.find("BM_ReplyParse/" + std::to_string(n));
+        if (whole == reporter.micros.end() || parse == reporter.micros.end())
+            continue;
+        reply["reply handling"][n] = whole->second;
+        reply["parsing and name lookup"][n] = parse->second;
+        std::printf("%-8d %12.2f %12.2f\n", n, whole->second / 1000.0, parse->second / 1000.0);
+    }
+    for (auto& [what, cost] : reply) {
+        if (cost.size() != 4)
+            continue;
+        // Cost per added symbol over two long spans: no more per symbol for a longer list.
+        const double lower = (cost[50000] - cost[10000]) / 40000.0;
+        const double upper = (cost[100000] - cost[50000]) / 50000.0;
+        const bool ok = upper <= 1.5 * lower;
+        pass = pass && ok;
+        std::printf("%s: %s costs %.3f us per symbol (10000 to 50000), %.3f us (50000 to 100000): "
+                    "linear growth\n",
+                    ok ? "PASS" : "FAIL", what.c_str(), lower, upper);
     }
 
     for (int n : kSizes) {

@@ -78,11 +78,13 @@ void ClassStockDataRetriever::ParseStockData(const QString& data)
     if (const auto prefs = App().PrefsDictionary) {
         const QString symbols = VariantToText(prefs->Value(QStringLiteral("stocksymbols")));
         const QString names = VariantToText(prefs->Value(QStringLiteral("stocknames")));
-        const int count = CountFields(symbols, comma);
-        for (int i = 1; i <= count; ++i) {
+        // Split once: looking each field up anew would make a long list cost its square.
+        const QStringList symbolFields = symbols.isEmpty() ? QStringList() : symbols.split(comma);
+        const QStringList nameFields = names.isEmpty() ? QStringList() : names.split(comma);
+        for (qsizetype i = 0; i < symbolFields.size(); ++i) {
             // Symbols compare without regard to letter case.
-            if (StockSymbol.compare(NthField(symbols, comma, i), Qt::CaseInsensitive) == 0) {
-                StockName = NthField(names, comma, i);
+            if (StockSymbol.compare(symbolFields.at(i), Qt::CaseInsensitive) == 0) {
+                StockName = nameFields.value(i);
                 break;
             }
         }
