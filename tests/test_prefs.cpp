@@ -303,8 +303,9 @@ TEST_F(Prefs, FileTypeIsStoredWhereTheFileSystemAllows)
     const bool kept = SettingsFolderKeepsUserAttributes();
     for (const bool firstRun : {true, false}) {
         SCOPED_TRACE(firstRun ? "first run" : "existing file");
+        RemovePrefsFile();
         if (!firstRun)
-            WritePrefsFile(Lines({"versionnumber", "1.0"}));
+            WritePrefsFile(Lines({"versionnumber", "1.0"}));   // a file of no type
         auto app = Launch();
         // Every write replaces the file, so the type must be stored anew each time.
         EXPECT_EQ(FolderItem(PrefsFilePath()).MacType(), kept ? QStringLiteral("pref") : QString());
