@@ -5,6 +5,7 @@
 
 #include "App.h"
 #include "EasyPrefs.h"
+#include "Hosts.h"
 #include "MenuBar1.h"
 #include "ProjectPictures.h"
 
@@ -13,6 +14,12 @@ int main(int argc, char* argv[])
     QApplication runtime(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Zentrilo"));
+    QApplication::setOrganizationDomain(Hosts::MakerDomain);
+
+    // One program per desktop session: a second start hands over to the running one and ends
+    // here, before the settings, the login item or the status item are touched.
+    if (Application::ActivateRunningInstance())
+        return 0;
 
     int status = 0;
     try {

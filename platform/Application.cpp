@@ -1,12 +1,18 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QStringList>
 #include <QWindow>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 
 #include "MenuBar.h"
 
@@ -14,6 +20,8 @@ namespace {
 std::shared_ptr<Application> gCurrent;
 AppleEvent::Sender gSender = nullptr;
 bool gOpened = false;
+// The Open handler has returned.
+bool gStartedUp = false;
 // Activate has been raised since the program last became inactive.
 bool gActivated = false;
 
@@ -72,6 +80,7 @@ void Application::SetCurrent(std::shared_ptr<Application> app)
     gCurrent = std::move(app);
     gOpened = false;
     gActivated = false;
+    gStartedUp = false;
 }
 
 // The program becomes the active application when one of its windows takes the focus after it
@@ -109,6 +118,7 @@ int Application::Run()
         gOpened = true;
         if (gCurrent)
             gCurrent->Event_Open();
+        gStartedUp = true;
         NoteFocusForActivation();
     });
     return QCoreApplication::exec();
@@ -148,4 +158,146 @@ std::shared_ptr<AppleEvent> NewAppleEvent(const QString& eventClass, const QStri
                                           const QString& target)
 {
     return std::make_shared<AppleEvent>(eventClass, eventID, target);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One running program per desktop session: the program's name on the session bus, and the
+// standard application interface on the object of that name, through which a later start asks
+// the running one to activate.
+
+namespace {
+const QString kBusService = QStringLiteral("org.freedesktop.DBus");
+const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
+const QString kApplicationInterface = QStringLiteral("org.freedesktop.Application");
+// RequestName: fail instead of waiting in the queue; and its answers.
+constexpr uint kDoNotQueue = 4;
+constexpr uint kPrimaryOwner = 1;
+constexpr uint kExists = 3;
+constexpr uint kAlreadyOwner = 4;
+constexpr int kRequestNameTimeoutMs = 1000;
+constexpr int kActivateTimeoutMs = 500;
+
+// "com.example.Program" for the domain "example.com" and the name "Program"; empty when either
+// is not set. Characters a bus name cannot hold become "_".
+QString InstanceBusName()
+{
+    const QString domain = QCoreApplication::organizationDomain();
+    const QString program = QCoreApplication::applicationName();
+    if (domain.isEmpty() || program.isEmpty())
+        return QString();
+    QStringList parts = domain.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    std::reverse(parts.begin(), parts.end());
+    parts << program;
+    for (QString& part : parts) {
+        for (QChar& c : part) {
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
+                c = QLatin1Char('_');
+        }
+        if (part.isEmpty() || part.front().isDigit())
+            part.prepend(QLatin1Char('_'));
+    }
+    if (parts.size() < 2)
+        return QString();
+    const QString name = parts.join(QLatin1Char('.'));
+    return name.size() <= 255 ? name : QString();
+}
+
+// "/com/example/Program" for "com.example.Program".
+QString InstanceObjectPath(const QString& busName)
+{
+    return QLatin1Char('/') + QString(busName).replace(QLatin1Char('.'), QLatin1Char('/'));
+}
+
+// Runs in the event loop after the request has been answered, so that the asking process is
+// not kept waiting by what the handler does.
+void ActivateOnRequest()
+{
+    if (!gStartedUp || !gCurrent)
+        return;
+    const std::shared_ptr<Application> app = gCurrent;
+    app->Event_Activate();
+}
+
+// The object through which a later start asks this one to activate.
+class InstanceObject : public QDBusVirtualObject {
+public:
+    using QDBusVirtualObject::QDBusVirtualObject;
+
+    QString introspect(const QString&) const override
+    {
+        return QStringLiteral("<interface name=\"org.freedesktop.Application\">"
+                              "<method name=\"Activate\"><arg type=\"a{sv}\" name=\"platform_data\" "
+                              "direction=\"in\"/></method></interface>");
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage || message.interface() != kApplicationInterface)
+            return false;
+        if (message.member() != QLatin1String("Activate") || message.signature() != QLatin1String("a{sv}")) {
+            connection.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
+            return true;
+        }
+        connection.send(message.createReply());
+        QTimer::singleShot(0, QCoreApplication::instance(), ActivateOnRequest);
+        return true;
+    }
+};
+
+// The answer of RequestName, or 0 when the bus gave none in time.
+uint RequestBusName(QDBusConnection& bus, const QString& name)
+{
+    QDBusMessage request =
+        QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, QStringLiteral("RequestName"));
+    request << name << kDoNotQueue;
+    const QDBusMessage reply = bus.call(request, QDBus::Block, kRequestNameTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return 0;
+    return reply.arguments().constFirst().toUInt();
+}
+}
+
+bool Application::ActivateRunningInstance()
+{
+    QCoreApplication* runtime = QCoreApplication::instance();
+    const QString name = InstanceBusName();
+    if (!runtime || name.isEmpty())
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+
+    // The object is there before the name is taken: whoever finds the name taken finds the
+    // object too.
+    const QString path = InstanceObjectPath(name);
+    auto* object = new InstanceObject(runtime);
+    if (!bus.registerVirtualObject(path, object, QDBusConnection::SingleNode)) {
+        delete object;
+        return false;
+    }
+    const uint answer = RequestBusName(bus, name);
+    if (answer == kPrimaryOwner || answer == kAlreadyOwner) {
+        // The name goes back to the bus as soon as the event loop is over, so that a start
+        // during the shut-down is not sent to a program that no longer listens. The bus frees
+        // it by itself when the process ends in any other way.
+        QObject::connect(runtime, &QCoreApplication::aboutToQuit, object, [name] {
+            QDBusMessage release = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
+                                                                  QStringLiteral("ReleaseName"));
+            release << name;
+            QDBusConnection::sessionBus().call(release, QDBus::Block, kRequestNameTimeoutMs);
+        });
+        return false;
+    }
+    bus.unregisterObject(path);
+    delete object;
+    if (answer != kExists)
+        return false;   // the bus did not answer: run by ourselves rather than not at all
+
+    QDBusMessage activate = QDBusMessage::createMethodCall(name, path, kApplicationInterface,
+                                                           QStringLiteral("Activate"));
+    activate << QVariantMap();
+    activate.setAutoStartService(false);
+    // The running program answers at once; one that is busy still finds the request in its queue.
+    bus.call(activate, QDBus::Block, kActivateTimeoutMs);
+    return true;
 }

@@ -44,6 +44,17 @@ public:
     // inactive (the event loop calls it on every change of focus and application state).
     static void NoteFocusForActivation();
 
+    // One running program per desktop session and user. Takes the program's name on the
+    // session bus (the organisation domain reversed, then the application name, as in
+    // "com.example.Program"); when another process already holds it, asks that one to
+    // activate and returns true: the caller then ends at once, having touched nothing.
+    // Returns false when this process now holds the name, and also when there is no session
+    // bus or no name to take (every start then runs by itself). The process that holds the
+    // name raises Activate each time it is asked, once Open has returned; a request that comes
+    // while Open still runs is ignored. Waits at most about a second in all. Needs a
+    // QCoreApplication; call it before Run.
+    static bool ActivateRunningInstance();
+
 private:
     std::shared_ptr<::MenuBar> mMenuBar;
 };

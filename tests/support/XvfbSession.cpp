@@ -343,6 +343,36 @@ QRect XvfbSession::GeometryOnRoot(uint32_t window) const
 #endif
 }
 
+std::vector<uint32_t> XvfbSession::DockedWindowsOf(pid_t pid) const
+{
+    std::vector<uint32_t> docked;
+#ifdef ZENTRILO_HAVE_XCB
+    if (pid <= 0 || mTrayPid <= 0)
+        return docked;
+    std::vector<uint32_t> pending{mRoot};
+    while (!pending.empty()) {
+        const uint32_t window = pending.back();
+        pending.pop_back();
+        xcb_generic_error_t* error = nullptr;
+        xcb_query_tree_reply_t* r = xcb_query_tree_reply(mConnection, xcb_query_tree(mConnection, window), &error);
+        std::free(error);
+        if (!r)
+            continue;
+        const xcb_window_t* children = xcb_query_tree_children(r);
+        pending.insert(pending.end(), children, children + xcb_query_tree_children_length(r));
+        std::free(r);
+        if (window == mRoot || Pid(window) != uint32_t(pid))
+            continue;
+        const uint32_t top = TopLevel(window);
+        if (top != 0 && top != window && Pid(top) == uint32_t(mTrayPid))
+            docked.push_back(window);
+    }
+#else
+    Q_UNUSED(pid);
+#endif
+    return docked;
+}
+
 std::vector<uint32_t> XvfbSession::SizeHints(uint32_t window) const
 {
     std::vector<uint32_t> hints;

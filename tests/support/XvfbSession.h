@@ -41,6 +41,8 @@ public:
     uint32_t TopLevel(uint32_t window) const;          // the ancestor that is a child of the root
     uint32_t Pid(uint32_t window) const;               // _NET_WM_PID, 0 when not set
     QRect GeometryOnRoot(uint32_t window) const;       // empty when the window does not exist
+    // The windows of a process (by _NET_WM_PID) that sit inside the running tray.
+    std::vector<uint32_t> DockedWindowsOf(pid_t pid) const;
     std::vector<uint32_t> SizeHints(uint32_t window) const;   // WM_NORMAL_HINTS, 18 fields
     // A real click (XTEST): the pointer moves there, the button goes down and up.
     bool Click(QPoint at, int button) const;
