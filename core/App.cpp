@@ -1,5 +1,7 @@
 #include "App.h"
 
+#include <algorithm>
+
 #include <QVariant>
 
 #include "ClassLoginItemsHandler.h"
@@ -30,15 +32,58 @@ App::App()
 }
 App::~App() = default;
 
+App::ItemList::~ItemList()
+{
+    // The menus may outlive the list.
+    for (const Menu& m : mMenus)
+        if (m.menu)
+            m.menu->Closed = nullptr;
+}
+
 void App::ItemList::push_back(Row row)
 {
-    if (mOwner.menu != mMenu.lock()) {
-        // A new menu is being built: the menu before the installed one goes.
-        mRows.erase(mRows.begin(), mRows.begin() + std::ptrdiff_t(mNewestStart));
-        mNewestStart = mRows.size();
-        mMenu = mOwner.menu;
+    if (mMenus.empty() || mMenus.back().menu != mOwner.menu) {
+        // A new menu is being built.
+        Release();
+        if (mOwner.menu) {
+            std::weak_ptr<ItemList*> self = mSelf;
+            mOwner.menu->Closed = [self] {
+                if (const std::shared_ptr<ItemList*> list = self.lock())
+                    (*list)->Release();
+            };
+        }
+        mMenus.push_back({mOwner.menu, 0});
     }
     mRows.push_back(std::move(row));
+    ++mMenus.back().count;
+}
+
+void App::ItemList::Release()
+{
+    const std::shared_ptr<NSMenuMBS> installed = mOwner.StockMenu ? mOwner.StockMenu->Menu() : nullptr;
+    auto held = [&](const Menu& m) {
+        return m.menu == mOwner.menu || m.menu == installed || (m.menu && m.menu->Shown());
+    };
+    if (std::all_of(mMenus.begin(), mMenus.end(), held))
+        return;
+    std::vector<Row> released;   // declared first: the rows go once the list is whole again
+    std::vector<Row> rows;
+    std::vector<Menu> menus;
+    auto first = mRows.begin();
+    for (Menu& m : mMenus) {
+        const auto last = first + std::ptrdiff_t(m.count);
+        if (held(m)) {
+            rows.insert(rows.end(), std::make_move_iterator(first), std::make_move_iterator(last));
+            menus.push_back(std::move(m));
+        } else {
+            released.insert(released.end(), std::make_move_iterator(first), std::make_move_iterator(last));
+            if (m.menu)
+                m.menu->Closed = nullptr;
+        }
+        first = last;
+    }
+    mRows = std::move(rows);
+    mMenus = std::move(menus);
 }
 
 class App& App()

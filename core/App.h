@@ -24,15 +24,20 @@ public:
     std::shared_ptr<NSStatusItemMBS> StockMenu;
     std::shared_ptr<NSMenuMBS> menu;
     // The row objects of the status menus, in the order they were made; holding them keeps
-    // their rows working. The rows of the menu being built or installed and of the menu before
-    // it (which may still be open on the screen) are held; the rows of older menus are let go
-    // when the first row of a newer menu comes in.
+    // their rows working. The rows of a menu are held while it is being built or installed,
+    // and after a build has replaced it for as long as it is still on the screen; once it is
+    // neither, its rows are let go (when it closes, or at the latest when the next menu's
+    // first row comes in).
     class ItemList {
     public:
         using Row = std::shared_ptr<NSMenuItemMBS>;
         using const_iterator = std::vector<Row>::const_iterator;
 
         explicit ItemList(const class App& owner) : mOwner(owner) {}
+        ~ItemList();
+        ItemList(const ItemList&) = delete;
+        ItemList& operator=(const ItemList&) = delete;
+
         void push_back(Row row);
         size_t size() const { return mRows.size(); }
         bool empty() const { return mRows.empty(); }
@@ -44,10 +49,20 @@ public:
         const_iterator end() const { return mRows.end(); }
 
     private:
+        // Lets go of the rows of the menus that are neither being built, installed nor shown.
+        void Release();
+
+        // The rows of one status menu (its submenus' rows included) lie together in mRows; the
+        // menu is kept with them, to be asked whether it is still shown.
+        struct Menu {
+            std::shared_ptr<NSMenuMBS> menu;
+            size_t count = 0;
+        };
         const class App& mOwner;
-        std::weak_ptr<NSMenuMBS> mMenu;   // the menu of the newest rows
-        size_t mNewestStart = 0;          // where its rows begin
+        std::vector<Menu> mMenus;
         std::vector<Row> mRows;
+        // What a menu's Closed handler reaches the list through; gone with the list.
+        std::shared_ptr<ItemList*> mSelf = std::make_shared<ItemList*>(this);
     };
     ItemList items{*this};
     std::shared_ptr<ClassStockDataRetriever> DataFetcher;

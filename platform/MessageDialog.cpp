@@ -39,11 +39,14 @@ MessageDialogButton* MessageDialog::ShowModal()
         box.setEscapeButton(cancel);
     box.exec();
     QAbstractButton* pressed = box.clickedButton();
+    if (pressed == action)
+        return &ActionButton;
     if (cancel && pressed == cancel)
         return &CancelButton;
     if (alternate && pressed == alternate)
         return &AlternateActionButton;
-    return &ActionButton;
+    // The run ended without a press (the program is quitting).
+    return nullptr;
 }
 
 void MsgBox(const QString& text)

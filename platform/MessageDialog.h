@@ -24,7 +24,8 @@ public:
     MessageDialogButton AlternateActionButton; // caption "Don't Save" unless set; hidden by default
 
     // Shows the dialog modally for the whole application and returns the button pressed
-    // (one of the three members above).
+    // (one of the three members above), or nullptr when the modal run ended with no button
+    // pressed (the program quit while the dialog was shown).
     virtual MessageDialogButton* ShowModal();
 };
 

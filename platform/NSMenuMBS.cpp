@@ -1,8 +1,12 @@
 #include "NSMenuMBS.h"
 
+#include "MenuActivationTracker.h"
+
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QTimer>
 
 NSMenuItemMBS::NSMenuItemMBS() = default;
 NSMenuItemMBS::~NSMenuItemMBS() = default;
@@ -35,6 +39,22 @@ void NSMenuMBS::addItem(const std::shared_ptr<NSMenuItemMBS>& item)
 {
     if (item)
         mItems.push_back(item);
+}
+
+bool NSMenuMBS::Shown() const
+{
+    for (const QPointer<QMenu>& rendered : mRenderings) {
+        if (!rendered)
+            continue;
+        if (rendered->isVisible())
+            return true;
+        // Submenus are children of the menu they open from.
+        const QList<QMenu*> submenus = rendered->findChildren<QMenu*>();
+        for (const QMenu* sub : submenus)
+            if (sub->isVisible())
+                return true;
+    }
+    return false;
 }
 
 namespace {
@@ -151,12 +171,41 @@ void Fill(QMenu* target, const std::vector<Entry>& entries)
 }
 }
 
+namespace {
+// Raises the menu's Closed once the input being handled (the choice that closed the menu, if
+// any) is over.
+void RaiseClosedLater(const std::weak_ptr<NSMenuMBS>& menu)
+{
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+        return;
+    auto raise = [menu] {
+        const std::shared_ptr<NSMenuMBS> alive = menu.lock();
+        if (!alive || !alive->Closed)
+            return;
+        // The handler may replace itself.
+        const std::function<void()> handler = alive->Closed;
+        handler();
+    };
+    MenuActivationTracker* tracker = MenuActivationTracker::Instance();
+    if (tracker->Idle())
+        QTimer::singleShot(0, tracker, raise);
+    else
+        QObject::connect(tracker, &MenuActivationTracker::BecameIdle, tracker, raise, Qt::SingleShotConnection);
+}
+}
+
 QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent)
 {
     auto* rendered = new QMenu(parent);
     if (menu) {
         rendered->setTitle(EntryText(menu->Title));
         Fill(rendered, *Snapshot(*menu));
+        std::erase_if(menu->mRenderings, [](const QPointer<QMenu>& m) { return m.isNull(); });
+        menu->mRenderings.emplace_back(rendered);
+        // Only the menu itself is watched: closing it closes its open submenus too.
+        const std::weak_ptr<NSMenuMBS> weak = menu;
+        QObject::connect(rendered, &QMenu::aboutToHide, [weak] { RaiseClosedLater(weak); });
+        QObject::connect(rendered, &QObject::destroyed, [weak] { RaiseClosedLater(weak); });
     }
     return rendered;
 }

@@ -3,7 +3,9 @@
 // item renders it to a QMenu. A rendered entry holds only a weak reference to its row, so
 // choosing the entry of a released row does nothing.
 
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,8 +62,17 @@ public:
     int Count() const { return int(mItems.size()); }
     std::shared_ptr<NSMenuItemMBS> Item(int index) const { return mItems.at(size_t(index)); }
 
+    // Whether the menu is on the screen: a QMenu rendered from it, or one of that QMenu's
+    // submenus, is visible.
+    bool Shown() const;
+    // Raised when a QMenu rendered from the menu has closed or has been deleted, from the event
+    // loop once the input that closed it has been handled: a row chosen there has acted by then.
+    std::function<void()> Closed;
+
 private:
+    friend QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent);
     std::vector<std::shared_ptr<NSMenuItemMBS>> mItems;
+    std::vector<QPointer<QMenu>> mRenderings;
 };
 
 // Renders the menu and its submenus into a new QMenu (owned by parent, or by the caller when
@@ -72,5 +83,6 @@ private:
 // the menu's second column (where QMenu shows shortcuts); a later run of Tabs reads as one
 // blank. A row with state 1 carries a check mark; choosing it does not clear the mark.
 // Each entry shows its row as it was when the menu was rendered. The entries of a submenu are
-// made when the submenu is first about to show (its QMenu's aboutToShow).
+// made when the submenu is first about to show (its QMenu's aboutToShow). The menu knows its
+// renderings: see Shown and Closed.
 QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent = nullptr);

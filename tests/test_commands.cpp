@@ -1,14 +1,19 @@
 // The commands of the status menu rows: symbol choice, "More Information...", "Update Quote",
-// "Help...", "Quit", and what a row of an older menu still does.
+// "Help...", "Quit", and what the rows of a menu still open after rebuilds do.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -236,25 +241,118 @@ TEST_F(CommandTest, QuitEndsWithCodeZeroAndWritesNothing)
     EXPECT_TRUE(fetcher->requested.isEmpty());
 }
 
-TEST_F(CommandTest, RowsOfTheMenuBeforeTheInstalledOneStillAct)
+namespace {
+// The stand-in status item's widget: a click on it opens the installed menu.
+QWidget* StatusItemWidget()
 {
-    // The user opened the menu; two rebuilds follow while it is open.
-    app->MyMenuUpdater->IndicateNoConnection();
-    std::unique_ptr<QMenu> open(RenderToQMenu(app->StockMenu->Menu()));
-    QAction* update = open->actions().at(1);
-    ASSERT_EQ(update->text(), "Update Quote");
-    app->menu.reset();
-
-    app->MyMenuUpdater->IndicateConnectionError();
-    update->trigger();
-    EXPECT_EQ(fetcher->requested.size(), 1);
-
-    // Two menus later its rows have been let go: choosing does nothing, and nothing breaks.
-    app->MyMenuUpdater->IndicateConnectionError();
-    update->trigger();
-    EXPECT_EQ(fetcher->requested.size(), 1);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("ZentriloStatusItem"))
+            return w;
+    return nullptr;
 }
 
+QAction* EntryTitled(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+// A click on the entry, through the menu's window, as the display server's events come.
+void ClickEntry(QMenu* menu, QAction* entry)
+{
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+}
+
+// Runs body as one event of the application's own loop. The loop's exit code: kBodyReturned
+// when the body did not end the loop.
+constexpr int kBodyReturned = 1;
+int RunInEventLoop(const std::function<void()>& body)
+{
+    QTimer returned;
+    returned.setSingleShot(true);
+    returned.callOnTimeout([] { QCoreApplication::exit(kBodyReturned); });
+    QTimer::singleShot(0, &returned, [&] {
+        body();
+        returned.start(0);
+    });
+    QTimer guard;
+    guard.callOnTimeout([] { QCoreApplication::exit(42); });
+    guard.start(10000);
+    return QCoreApplication::exec();
+}
+}
+
+TEST_F(CommandTest, EveryRowOfAMenuOnTheScreenActsThroughRebuilds)
+{
+    struct Case {
+        const char* entry;
+        bool inSymbols;            // the entry is in the "Symbols" submenu
+        int exitCode;              // of the application's loop
+        const char* requested;     // nullptr: no refresh
+        const char* selection;
+    };
+    const Case cases[] = {
+        {"Update Quote", false, kBodyReturned, "AAPL", "AAPL"},
+        {"GOOG - Google", true, kBodyReturned, "GOOG", "GOOG"},
+        {"Quit", false, 0, nullptr, "AAPL"},
+    };
+    for (int rebuilds : {2, 50}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.entry << " after " << rebuilds << " rebuilds");
+            SetPref("selection", "AAPL");
+            app->SavePrefs();
+            const QByteArray before = PrefsFile();
+            fetcher->requested.clear();
+
+            app->MyMenuUpdater->IndicateNoConnection();
+            std::vector<std::weak_ptr<NSMenuItemMBS>> rows(app->items.begin(), app->items.end());
+            QPointer<QMenu> open = app->StockMenu->RenderedMenu();
+            bool chosen = false;
+            const int code = RunInEventLoop([&] {
+                QTest::mouseClick(StatusItemWidget(), Qt::LeftButton);
+                ASSERT_TRUE(open && QTest::qWaitForWindowExposed(open.data()));
+                // The timer's rebuilds while the menu stays open.
+                for (int i = 0; i < rebuilds; ++i) {
+                    app->MyMenuUpdater->IndicateNoConnection();
+                    QTest::qWait(1);
+                }
+                ASSERT_TRUE(open && open->isVisible()) << "the open menu stays on the screen";
+                ASSERT_NE(app->StockMenu->RenderedMenu(), open.data());
+                QMenu* menu = open;
+                if (c.inSymbols) {
+                    QAction* symbols = EntryTitled(open, QStringLiteral("Symbols"));
+                    ASSERT_TRUE(symbols && symbols->menu());
+                    ClickEntry(open, symbols);
+                    menu = symbols->menu();
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000)) << "the submenu opens";
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                }
+                QAction* entry = EntryTitled(menu, QString::fromLatin1(c.entry));
+                ASSERT_TRUE(entry);
+                ClickEntry(menu, entry);
+                chosen = true;
+            });
+            ASSERT_TRUE(chosen);
+            EXPECT_EQ(code, c.exitCode);
+            EXPECT_EQ(fetcher->requested,
+                      c.requested ? QStringList{QString::fromLatin1(c.requested)} : QStringList());
+            EXPECT_EQ(Pref("selection"), QString::fromLatin1(c.selection));
+            if (c.inSymbols)
+                EXPECT_TRUE(PrefsFile().contains(QByteArray("\nselection\n") + c.selection + "\n"));
+            else
+                EXPECT_EQ(PrefsFile(), before);
+
+            // Closed and replaced: its rows are let go.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(open.isNull() || !open->isVisible());
+            EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.expired(); }));
+        }
+    }
+}
 
 TEST_F(CommandTest, WindowAndUpdateCheckRowsOpenTheirWindowsAndStartACheck)
 {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
+#include <QTest>
 
 #include "App.h"
 #include "ClassPriceUpdateTimer.h"
@@ -28,6 +31,23 @@ public:
 };
 
 enum Kind { Info, Command, Separator };
+
+// The stand-in status item's widget: a click on it opens the installed menu.
+QWidget* StatusItemWidget()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("ZentriloStatusItem"))
+            return w;
+    return nullptr;
+}
+
+// What the event loop does between two events: pending events and deferred deletions.
+void Settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
 
 struct Row {
     Kind kind;
@@ -301,26 +321,43 @@ TEST_F(MenuTest, SymbolsSubmenu)
     }
 }
 
-TEST_F(MenuTest, AppHoldsTheRowsOfTheInstalledMenuAndTheOneBefore)
+TEST_F(MenuTest, AppHoldsTheRowsOfTheInstalledMenuAndOfMenusStillOnTheScreen)
 {
+    // The loading menu is opened on the status item and stays open through many rebuilds.
     app->MyMenuUpdater->ShowLoadingMenu();
     std::weak_ptr<NSMenuItemMBS> loadingQuit = app->items.back();
+    QPointer<QMenu> open = app->StockMenu->RenderedMenu();
+    ASSERT_TRUE(StatusItemWidget());
+    QTest::mouseClick(StatusItemWidget(), Qt::LeftButton);
+    ASSERT_TRUE(open && open->isVisible());
+
     FullRebuild();
     std::weak_ptr<NSMenuItemMBS> normalRow = app->items.back();
-    EXPECT_FALSE(loadingQuit.expired());   // the menu before the installed one
+    Settle();
+    EXPECT_FALSE(normalRow.expired()) << "the installed menu's rows";
+    for (int i = 0; i < 50; ++i) {
+        app->MyMenuUpdater->IndicateNoConnection();
+        Settle();
+    }
+    ASSERT_TRUE(open && open->isVisible());
+    EXPECT_FALSE(loadingQuit.expired()) << "a menu on the screen keeps its rows";
+    EXPECT_TRUE(normalRow.expired()) << "a replaced menu that was never open lets them go";
+    EXPECT_EQ(app->items.size(), size_t(1 + 13 + 3)) << "the open menu's and the installed menu's";
 
-    app->MyMenuUpdater->IndicateNoConnection();
-    EXPECT_TRUE(loadingQuit.expired());
-    EXPECT_FALSE(normalRow.expired());
+    open->hide();
+    Settle();
+    EXPECT_TRUE(loadingQuit.expired()) << "let go once the menu has closed";
+    EXPECT_EQ(app->items.size(), size_t(13 + 3));
 
-    app->MyMenuUpdater->IndicateNoConnection();
-    EXPECT_TRUE(normalRow.expired());
-
-    // A day offline, a rebuild every 5 seconds: the list stays at two menus' rows.
+    // A long offline spell, a rebuild every 5 seconds, with no menu open: the list never holds
+    // more than two menus' rows, even when no event is handled in between, and only the
+    // installed menu's once the replaced ones are gone.
     for (int i = 0; i < 1000; ++i)
         app->MyMenuUpdater->IndicateNoConnection();
     EXPECT_EQ(app->items.size(), size_t(2 * (13 + 3)));
-    EXPECT_EQ(timer->rapidChecks, 1002);
+    Settle();
+    EXPECT_EQ(app->items.size(), size_t(13 + 3));
+    EXPECT_EQ(timer->rapidChecks, 50 + 1000);
 }
 
 // ---- Rendering to a QMenu ----

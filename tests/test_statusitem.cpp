@@ -1,14 +1,21 @@
-// The status item: the stand-in status area that other tests use, and the real item docked in
-// a system tray (trayer) on a private X server.
+// The status item: the stand-in status area that other tests use, the real item docked in a
+// system tray (trayer) on a private X server or shown through a StatusNotifierItem host, and
+// the program's status menu opened on it while rebuilds replace it.
 
+#include "ClassPriceUpdateTimer.h"
+#include "ClassStockDataRetriever.h"
+#include "MenuUpdater.h"
 #include "NSImageMBS.h"
 #include "NSMenuMBS.h"
 #include "NSStatusItemMBS.h"
 #include "StatusNotifierWatcherStub.h"
+#include "TestApp.h"
 #include "XvfbSession.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPainter>
@@ -17,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 bool gTestWantsXvfb = true;
@@ -404,5 +413,181 @@ TEST_F(TrayerDesktop, AClickOnTheItemOpensItsMenuBelowIt)
         QTest::qWait(20);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The program's status menu, opened on the real item, while rebuilds replace it.
+
+// Records the symbols handed to the quote fetcher.
+class RecordingFetcher : public ClassStockDataRetriever {
+public:
+    void GetStockData(const QString& symbol) override { requested.append(symbol); }
+    QStringList requested;
+};
+
+// The program with its settings file and a connection that is always there; the menus of the
+// no-connection state serve as the rebuilds of a refresh timer.
+class MenuApp : public TestApp {
+public:
+    bool ConnectionAvailable() override { return true; }
+    void BringAppToFront() override {}
+};
+
+enum class Path { Docked, Notifier };
+
+class OpenMenuOnTheDesktop : public ::testing::TestWithParam<Path> {
+protected:
+    void SetUp() override
+    {
+        x = XvfbSession::Current();
+        ASSERT_TRUE(x) << "no X server: " << XvfbSession::SkipReason().toStdString();
+        if (GetParam() == Path::Docked) {
+            ASSERT_EQ(x->StartTray({QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                    QStringLiteral("right"), QStringLiteral("--widthtype"),
+                                    QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24")}),
+                      QString());
+        } else {
+            x->StopTray();
+            host = std::make_unique<StatusNotifierWatcherStub>();
+            ASSERT_TRUE(host->Running()) << "no private session bus";
+        }
+        RemovePrefsFile();
+        app = TestApp::Install<MenuApp>();
+        app->EstablishPrefsFile();
+        app->LoadPrefs();
+        fetcher = std::make_shared<RecordingFetcher>();
+        app->DataFetcher = fetcher;
+        app->MyTimer = std::make_shared<ClassPriceUpdateTimer>();
+        app->SetUpStatusItem();
+        ASSERT_TRUE(app->StockMenu && app->MyMenuUpdater);
+        app->MyMenuUpdater->IndicateNoConnection();
+        if (GetParam() == Path::Docked) {
+            ASSERT_TRUE(QTest::qWaitFor([] { return ShownItemWidget() != nullptr; }, 5000)) << "docked";
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !host->RegisteredItems().isEmpty(); }, 5000)) << "registered";
+            EXPECT_EQ(ShownItemWidget(), nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        app.reset();
+        Application::SetCurrent(nullptr);
+        host.reset();
+        if (x)
+            x->StopTray();
+        Settle();
+        RemovePrefsFile();
+    }
+
+    // Opens the installed menu as the user does: a click on the docked item, or the host's
+    // activation of the item (what it sends on a click).
+    void OpenFromTheItem()
+    {
+        if (GetParam() == Path::Docked) {
+            const QRect place = x->GeometryOnRoot(uint32_t(ShownItemWidget()->winId()));
+            ASSERT_TRUE(x->Click(place.center(), 1));
+        } else {
+            QDBusMessage activate = QDBusMessage::createMethodCall(
+                host->RegisteredItems().constFirst(), QStringLiteral("/StatusNotifierItem"),
+                QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
+            activate << 600 << 10;
+            ASSERT_TRUE(QDBusConnection::sessionBus().send(activate));
+        }
+    }
+
+    // A real click on the entry of a menu on the screen.
+    void Choose(QMenu* menu, const QString& text)
+    {
+        const QList<QAction*> actions = menu->actions();
+        const auto entry = std::find_if(actions.begin(), actions.end(), [&](QAction* a) { return a->text() == text; });
+        ASSERT_NE(entry, actions.end()) << text.toStdString();
+        ASSERT_TRUE(x->Click(menu->mapToGlobal(menu->actionGeometry(*entry).center()), 1));
+    }
+
+    XvfbSession* x = nullptr;
+    std::unique_ptr<StatusNotifierWatcherStub> host;
+    std::shared_ptr<MenuApp> app;
+    std::shared_ptr<RecordingFetcher> fetcher;
+};
+
+TEST_P(OpenMenuOnTheDesktop, EveryRowActsThroughRebuildsAndIsLetGoOnceTheMenuHasClosed)
+{
+    struct Case {
+        const char* entry;
+        bool inSymbols;          // the entry is in the "Symbols" submenu
+        bool quits;
+        const char* requested;   // nullptr: no refresh
+        const char* selection;
+    };
+    const Case cases[] = {
+        {"Update Quote", false, false, "AAPL", "AAPL"},
+        {"GOOG - Google", true, false, "GOOG", "GOOG"},
+        {"Quit", false, true, nullptr, "AAPL"},
+    };
+    for (int rebuilds : {2, 50}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.entry << " after " << rebuilds << " rebuilds");
+            app->SetPref("selection", QStringLiteral("AAPL"));
+            app->SavePrefs();
+            const QByteArray before = ReadPrefsFile();
+            fetcher->requested.clear();
+            app->MyMenuUpdater->IndicateNoConnection();
+            const std::vector<std::weak_ptr<NSMenuItemMBS>> rows(app->items.begin(), app->items.end());
+            QPointer<QMenu> open = app->StockMenu->RenderedMenu();
+
+            // All of it in the application's own loop, which only Quit ends.
+            bool chosen = false;
+            QTimer::singleShot(0, [&] {
+                OpenFromTheItem();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return open && open->isVisible(); }, 5000)) << "the menu opens";
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(open.data()));
+                for (int i = 0; i < rebuilds; ++i) {
+                    app->MyMenuUpdater->IndicateNoConnection();
+                    QTest::qWait(1);
+                }
+                ASSERT_TRUE(open && open->isVisible()) << "the open menu stays on the screen";
+                QMenu* menu = open;
+                if (c.inSymbols) {
+                    QMenu* symbols = nullptr;
+                    for (QAction* a : open->actions())
+                        if (a->text() == QLatin1String("Symbols"))
+                            symbols = a->menu();
+                    ASSERT_TRUE(symbols);
+                    Choose(open, QStringLiteral("Symbols"));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return symbols->isVisible(); }, 3000)) << "the submenu opens";
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(symbols));
+                    menu = symbols;
+                }
+                Choose(menu, QString::fromLatin1(c.entry));
+                chosen = QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 5000);
+                if (!c.quits)
+                    QCoreApplication::exit(1);
+            });
+            QTimer guard;
+            guard.callOnTimeout([] { QCoreApplication::exit(42); });
+            guard.start(10000);
+            const int code = QCoreApplication::exec();
+            ASSERT_TRUE(chosen) << "the menu closed on the choice";
+            EXPECT_EQ(code, c.quits ? 0 : 1);
+            EXPECT_EQ(fetcher->requested,
+                      c.requested ? QStringList{QString::fromLatin1(c.requested)} : QStringList());
+            EXPECT_EQ(app->Pref("selection"), QString::fromLatin1(c.selection));
+            if (c.inSymbols)
+                EXPECT_TRUE(ReadPrefsFile().contains(QByteArray("\nselection\n") + c.selection + "\n"));
+            else
+                EXPECT_EQ(ReadPrefsFile(), before);
+
+            // Closed and no longer installed: its rows are let go, and so is its QMenu.
+            Settle();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 2000));
+            EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.expired(); }));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, OpenMenuOnTheDesktop, ::testing::Values(Path::Docked, Path::Notifier),
+                         [](const ::testing::TestParamInfo<Path>& info) {
+                             return std::string(info.param == Path::Docked ? "DockedXEmbedItem"
+                                                                            : "StatusNotifierItem");
+                         });
 
 } // namespace

@@ -306,6 +306,65 @@ TEST_F(UpdateCheck, ButtonsDoWhatTheySay)
     }
 }
 
+TEST_F(UpdateCheck, ADialogEndedByQuittingActsOnNoButton)
+{
+    const QByteArray newerFile = QStringLiteral("Zentrilo,%1,0").arg(cur + 5).toUtf8();
+    struct Case {
+        const char* what;
+        int status;
+        QByteArray body;
+        bool silent;
+        int buttons;
+    };
+    const std::vector<Case> cases = {
+        {"update offer", 200, newerFile, false, 2},
+        {"update offer at start-up", 200, newerFile, true, 3},
+        {"server unavailable", 404, "<html><body>404 Not Found</body></html>", false, 2},
+        {"server unavailable at start-up", 404, "<html><body>404 Not Found</body></html>", true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app = Launch();
+        urls.opened.clear();
+        server.setReply(kVersionFile, c.status, c.body);
+        const QByteArray prefsBefore = [] {
+            QFile f(PrefsFilePath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        // The program quits while the dialog is shown: its modal run ends with no button pressed.
+        int buttons = -1;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && buttons < 0) {
+                const QList<QAbstractButton*> all = box->buttons();
+                buttons = int(std::count_if(all.begin(), all.end(), [](QAbstractButton* b) { return b->isVisible(); }));
+                Quit(0);
+            }
+        });
+        watch.start(5);
+        std::weak_ptr<SoftwareUpdateChecker> weak;
+        QTimer::singleShot(0, [&] {
+            auto checker = std::make_shared<SoftwareUpdateChecker>();
+            weak = checker;
+            c.silent ? checker->DoTheSilentCheck() : checker->DoTheCheck();
+        });
+        QTimer guard;
+        guard.callOnTimeout([] { QCoreApplication::exit(42); });
+        guard.start(10000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the dialog did not show";
+        watch.stop();
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_TRUE(WaitFor([&] { return weak.expired(); })) << "the check did not end";
+
+        EXPECT_TRUE(urls.opened.isEmpty()) << urls.opened.join(' ').toStdString();
+        EXPECT_EQ(VariantToText(app->PrefsDictionary->Value(QStringLiteral("autocheck"))), QStringLiteral("True"));
+        QFile f(PrefsFilePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), prefsBefore) << "the settings file was written";
+    }
+}
+
 TEST_F(UpdateCheck, TurningTheAutomaticCheckOffStopsItAtTheNextLaunch)
 {
     server.setReply(kVersionFile, 200, QStringLiteral("Zentrilo,%1,0").arg(cur + 5).toUtf8());

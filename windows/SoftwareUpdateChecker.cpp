@@ -121,6 +121,7 @@ void SoftwareUpdateChecker::AskAboutUpdate()
     } else {
         dialog.Explanation = QStringLiteral("Would you like to learn more?");
     }
+    // No button at all when the program quits while the dialog is shown: nothing is done.
     MessageDialogButton* pressed = dialog.ShowModal();
     if (pressed == &dialog.ActionButton) {
         ShowURL(DownloadPageAddress());
