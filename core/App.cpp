@@ -142,6 +142,10 @@ void App::CheckForUpdates()
 
 void App::GetStockData()
 {
+    // Nothing to refresh with before start-up has made the settings, the fetcher, the timer and
+    // the menu builder (a wake, a tick or an activation while a start-up alert is open).
+    if (!PrefsDictionary || !DataFetcher || !MyTimer || !MyMenuUpdater)
+        return;
     if (mClosing)
         return;
     if (!ConnectionAvailable()) {

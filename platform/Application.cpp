@@ -84,10 +84,13 @@ void Application::NoteFocusForActivation()
         gActivated = false;
         return;
     }
-    if (gActivated || !gOpened || !IsProgramWindow(focus))
+    if (gActivated || !IsProgramWindow(focus))
         return;
     gActivated = true;
-    if (gCurrent)
+    // While Open runs (an alert of the start-up taking the focus) the program has not made
+    // what its Activate handler works on; start-up refreshes by itself, so the activation is
+    // not raised.
+    if (gOpened && gCurrent)
         gCurrent->Event_Activate();
 }
 
@@ -106,9 +109,9 @@ int Application::Run()
         NoteFocusForActivation();
     });
     QTimer::singleShot(0, qapp, [] {
-        gOpened = true;
         if (gCurrent)
             gCurrent->Event_Open();
+        gOpened = true;
         NoteFocusForActivation();
     });
     return QCoreApplication::exec();
