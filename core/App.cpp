@@ -226,9 +226,9 @@ void App::EstablishPrefsFile()
                 EasyPrefs::SetPrefString(QString::fromLatin1(k.key), QString::fromUtf8(k.firstRun));
         }
     }
-    // An existing file that could not be read is left as it is.
-    if (!EasyPrefs::prefFileUnreadable)
-        EasyPrefs::WritePrefsFile();
+    // An existing file that could not be read is left as it is; the failed write tells the
+    // user so.
+    EasyPrefs::WritePrefsFile();
 }
 
 void App::LoadPrefs()
