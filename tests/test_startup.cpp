@@ -224,7 +224,13 @@ class AlertedStartupApp : public TestApp {
 public:
     const ModalResponder* responder = nullptr;
     std::vector<size_t> refreshesAfterAlerts;
+    int activationsRaised = 0;
 
+    void Event_Activate() override
+    {
+        ++activationsRaised;
+        App::Event_Activate();
+    }
     bool ConnectionAvailable() override
     {
         refreshesAfterAlerts.push_back(responder->seen().size());
@@ -274,7 +280,7 @@ TEST_F(Startup, UnwritableSettingsFolderShowsTheAlertAndStartsUpWithTheFileItHas
     QObject::connect(&poke, &QTimer::timeout, [&] {
         if (!QApplication::activeModalWidget())
             return;
-        app->Event_Activate();
+        app->App::Event_Activate();
         app->SleepWakeMonitor->Event_WakeUp();
         if (app->MyTimer)
             app->MyTimer->Event_Action();
@@ -287,6 +293,8 @@ TEST_F(Startup, UnwritableSettingsFolderShowsTheAlertAndStartsUpWithTheFileItHas
     ASSERT_EQ(responder.seen().size(), 1u);
     EXPECT_EQ(responder.seen()[0].text, "Unable to establish the preferences file.");
     EXPECT_GT(pokes, 0);
+    // The alert took the focus, but start-up is no time for an activation.
+    EXPECT_EQ(app->activationsRaised, 0);
     // One refresh, start-up's own, after the alert; the picture and menu are up.
     EXPECT_EQ(app->refreshesAfterAlerts, std::vector<size_t>{1});
     ASSERT_TRUE(app->StockMenu);
