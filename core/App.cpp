@@ -187,6 +187,10 @@ void App::CheckForUpdates()
 
 void App::GetStockData()
 {
+    // Nothing to refresh with before start-up has made the settings, the fetcher, the timer and
+    // the menu builder (a wake, a tick or an activation while a start-up alert is open).
+    if (!PrefsDictionary || !DataFetcher || !MyTimer || !MyMenuUpdater)
+        return;
     if (mClosing)
         return;
     if (!ConnectionAvailable()) {
@@ -267,9 +271,9 @@ void App::EstablishPrefsFile()
                 EasyPrefs::SetPrefString(QString::fromLatin1(k.key), QString::fromUtf8(k.firstRun));
         }
     }
-    // An existing file that could not be read is left as it is.
-    if (!EasyPrefs::prefFileUnreadable)
-        EasyPrefs::WritePrefsFile();
+    // An existing file that could not be read is left as it is; the failed write tells the
+    // user so.
+    EasyPrefs::WritePrefsFile();
 }
 
 void App::LoadPrefs()

@@ -9,11 +9,21 @@ QStringList prefItems;
 std::shared_ptr<FolderItem> prefFile;
 bool prefFileUnreadable = false;
 
+namespace {
+// The bytes of each entry's name and value lines as the file held them, so that an entry the
+// program leaves alone is written back exactly, whatever its encoding. An entry set anew holds
+// its text in UTF-8.
+QList<QByteArray> prefNameBytes;
+QList<QByteArray> prefItemBytes;
+}
+
 void InitPrefFile(const QString& fileName)
 {
     prefFileUnreadable = false;
     prefNames.clear();
     prefItems.clear();
+    prefNameBytes.clear();
+    prefItemBytes.clear();
     auto folder = SpecialFolder::Preferences();
     prefFile = folder ? folder->Child(fileName) : nullptr;
     if (!prefFile)
@@ -32,7 +42,9 @@ void InitPrefFile(const QString& fileName)
     // The end is tested only before a name line: a last line that is a name gets an empty value.
     while (!in->EndOfFile()) {
         prefNames.append(in->ReadLine());
+        prefNameBytes.append(in->LastLineBytes());
         prefItems.append(in->ReadLine());
+        prefItemBytes.append(in->LastLineBytes());
     }
 }
 
@@ -47,20 +59,26 @@ void SetPrefString(const QString& name, const QString& value)
     const qsizetype i = prefNames.indexOf(name);
     if (i < 0) {
         prefNames.append(name);
+        prefNameBytes.append(name.toUtf8());
         prefItems.append(value);
-    } else {
+        prefItemBytes.append(value.toUtf8());
+    } else if (prefItems.at(i) != value) {
         prefItems[i] = value;
+        prefItemBytes[i] = value.toUtf8();
     }
 }
 
 void WritePrefsFile()
 {
-    std::shared_ptr<TextOutputStream> out = prefFile ? prefFile->CreateTextFile() : nullptr;
+    // A file that is there but could not be read is never replaced: its entries are not the
+    // ones in memory.
+    std::shared_ptr<TextOutputStream> out =
+        prefFile && !prefFileUnreadable ? prefFile->CreateTextFile() : nullptr;
     bool written = false;
     if (out) {
         for (qsizetype i = 0; i < prefNames.size(); ++i) {
-            out->WriteLine(prefNames.at(i));
-            out->WriteLine(prefItems.at(i));
+            out->WriteLineBytes(prefNameBytes.at(i));
+            out->WriteLineBytes(prefItemBytes.at(i));
         }
         written = out->Close();
     }
@@ -68,7 +86,6 @@ void WritePrefsFile()
         MsgBox(QStringLiteral("Unable to establish the preferences file."));
         return;
     }
-    prefFileUnreadable = false;
     prefFile->SetMacType(QStringLiteral("pref"));
 }
 
@@ -76,6 +93,8 @@ void Release()
 {
     prefNames.clear();
     prefItems.clear();
+    prefNameBytes.clear();
+    prefItemBytes.clear();
     prefFile.reset();
     prefFileUnreadable = false;
 }

@@ -12,7 +12,8 @@ namespace EasyPrefs {
 extern QStringList prefNames;
 extern QStringList prefItems;
 extern std::shared_ptr<FolderItem> prefFile;
-// True when the existing file could not be read: it is then not replaced at launch.
+// True when the existing file could not be read: it is then never replaced, and every write
+// fails as a write that cannot be made.
 extern bool prefFileUnreadable;
 
 void InitPrefFile(const QString& fileName);

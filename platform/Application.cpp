@@ -19,9 +19,8 @@
 namespace {
 std::shared_ptr<Application> gCurrent;
 AppleEvent::Sender gSender = nullptr;
+// The Open handler has returned: start-up has made what the program works on.
 bool gOpened = false;
-// The Open handler has returned.
-bool gStartedUp = false;
 // Activate has been raised since the program last became inactive.
 bool gActivated = false;
 
@@ -80,7 +79,6 @@ void Application::SetCurrent(std::shared_ptr<Application> app)
     gCurrent = std::move(app);
     gOpened = false;
     gActivated = false;
-    gStartedUp = false;
 }
 
 // The program becomes the active application when one of its windows takes the focus after it
@@ -93,10 +91,13 @@ void Application::NoteFocusForActivation()
         gActivated = false;
         return;
     }
-    if (gActivated || !gOpened || !IsProgramWindow(focus))
+    if (gActivated || !IsProgramWindow(focus))
         return;
     gActivated = true;
-    if (gCurrent)
+    // While Open runs (an alert of the start-up taking the focus) the program has not made
+    // what its Activate handler works on; start-up refreshes by itself, so the activation is
+    // not raised.
+    if (gOpened && gCurrent)
         gCurrent->Event_Activate();
 }
 
@@ -115,10 +116,9 @@ int Application::Run()
         NoteFocusForActivation();
     });
     QTimer::singleShot(0, qapp, [] {
-        gOpened = true;
         if (gCurrent)
             gCurrent->Event_Open();
-        gStartedUp = true;
+        gOpened = true;
         NoteFocusForActivation();
     });
     return QCoreApplication::exec();
@@ -212,7 +212,7 @@ QString InstanceObjectPath(const QString& busName)
 // not kept waiting by what the handler does.
 void ActivateOnRequest()
 {
-    if (!gStartedUp || !gCurrent)
+    if (!gOpened || !gCurrent)
         return;
     const std::shared_ptr<Application> app = gCurrent;
     app->Event_Activate();

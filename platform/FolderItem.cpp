@@ -5,7 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 QString gApplicationFolder;
@@ -42,7 +47,9 @@ std::shared_ptr<FolderItem> FolderItem::Parent() const
 
 std::shared_ptr<TextOutputStream> FolderItem::CreateTextFile()
 {
-    if (Directory())
+    // The new file replaces what the name leads to (the target of a link): only a file may be
+    // replaced, never a directory, a FIFO or a device.
+    if (Exists() && !QFileInfo(mPath).isFile())
         return nullptr;
     const QFileInfo info(mPath);
     if (!info.absoluteDir().exists() || !QFileInfo(info.absolutePath()).isWritable())
@@ -52,10 +59,33 @@ std::shared_ptr<TextOutputStream> FolderItem::CreateTextFile()
 
 std::shared_ptr<TextInputStream> FolderItem::OpenAsTextFile()
 {
-    QFile f(mPath);
-    if (Directory() || !f.open(QIODevice::ReadOnly))
+    // Looked at before it is opened: opening a FIFO waits for a writer, and a device may never
+    // end. Opened without waiting and looked at again, in case the name changed in between.
+    const QByteArray path = QFile::encodeName(mPath);
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxTextFileSize)
         return nullptr;
-    return std::make_shared<TextInputStream>(f.readAll());
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    QByteArray content;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxTextFileSize;
+    // One byte more than allowed is asked for, so that a file that has grown is seen.
+    while (ok && content.size() <= MaxTextFileSize) {
+        char buffer[65536];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        content.append(buffer, qsizetype(n));
+    }
+    ::close(fd);
+    if (!ok || content.size() > MaxTextFileSize)
+        return nullptr;
+    return std::make_shared<TextInputStream>(content);
 }
 
 bool FolderItem::Delete()
@@ -80,10 +110,12 @@ QString FolderItem::MacType() const
 
 TextInputStream::TextInputStream(const QByteArray& content)
 {
-    QString text = QString::fromUtf8(content);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    mLines = text.split(QLatin1Char('\n'));
+    // The line ends are ASCII bytes, which never occur inside a UTF-8 sequence or as part of
+    // a Latin-1 character: the lines are split as bytes and each is decoded on its own.
+    QByteArray bytes = content;
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    mLines = bytes.split('\n');
     // A final line end ends the last line; it does not begin another one.
     if (!mLines.isEmpty() && mLines.last().isEmpty())
         mLines.removeLast();
@@ -96,7 +128,12 @@ bool TextInputStream::EndOfFile() const
 
 QString TextInputStream::ReadLine()
 {
-    return EndOfFile() ? QString() : mLines.at(mNext++);
+    mLast = EndOfFile() ? QByteArray() : mLines.at(mNext++);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(mLast);
+    if (utf8.hasError())
+        text = QString::fromLatin1(mLast);
+    return text;
 }
 
 TextOutputStream::TextOutputStream(QString path) : mPath(std::move(path)) {}
@@ -108,7 +145,12 @@ TextOutputStream::~TextOutputStream()
 
 void TextOutputStream::WriteLine(const QString& text)
 {
-    mContent += text.toUtf8();
+    WriteLineBytes(text.toUtf8());
+}
+
+void TextOutputStream::WriteLineBytes(const QByteArray& bytes)
+{
+    mContent += bytes;
     mContent += '\n';
 }
 

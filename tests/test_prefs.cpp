@@ -1,10 +1,12 @@
 // The settings store: first run, existing files of every shape, saving, failed writes.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -262,23 +264,88 @@ TEST_F(Prefs, ReadOnlyFolderShowsTheAlertAndKeepsTheFile)
     EXPECT_EQ(ReadPrefsFile(), before);
 }
 
-TEST_F(Prefs, UnreadableFileIsNotReplacedAtLaunch)
+// The file's content, one line per element, each ended by LF.
+QByteArray RawLines(const QList<QByteArray>& lines)
 {
-    // Something that exists under the file's name but cannot be read as a text file.
-    QDir().mkpath(PrefsFilePath());
-    auto app = Launch();
-    EXPECT_EQ(app->Pref("selection"), "AAPL");
-    EXPECT_EQ(app->Pref("stocksymbols"), "AAPL,GOOG,YHOO,EBAY,^DJI,^IXIC,^GSPC");
-    EXPECT_TRUE(QFileInfo(PrefsFilePath()).isDir());
-    QDir(PrefsFilePath()).removeRecursively();
+    QByteArray out;
+    for (const QByteArray& l : lines)
+        out += l + '\n';
+    return out;
+}
 
-    if (::geteuid() != 0) {
-        WritePrefsFile(Lines({"versionnumber", "1.0", "selection", "IBM"}));
-        QFile::setPermissions(PrefsFilePath(), QFileDevice::WriteOwner);
-        auto again = Launch();
-        QFile::setPermissions(PrefsFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        EXPECT_EQ(again->Pref("selection"), "AAPL");
-        EXPECT_EQ(ReadPrefsFile(), Lines({"versionnumber", "1.0", "selection", "IBM"}));
+TEST_F(Prefs, EntriesTheProgramDoesNotChangeKeepEveryByteWhateverTheirEncoding)
+{
+    // Every settings key, so that a save adds nothing; "@v" is the short version.
+    const auto file = [](const QByteArray& version, const QByteArray& names, const QByteArray& selection,
+                         const QList<QByteArray>& foreign) {
+        QList<QByteArray> lines = {"versionnumber", version, "stocksymbols", "GLE.PA,AAPL", "stocknames", names};
+        lines += foreign;
+        lines += {"showsymbol", "True", "showprice", "True", "showchange", "True", "updatefrequency", "5",
+                  "selection", selection, "moreinfo", "Yahoo Finance", "autocheck", "False",
+                  "greyscale", "False", "percentage", "False", "startatlogin", "False"};
+        return RawLines(lines);
+    };
+    const QByteArray latin1Names = "Soci\xe9t\xe9 G\xe9n\xe9rale,Apple";
+    const QByteArray utf8Names = "Soci\xc3\xa9t\xc3\xa9 G\xc3\xa9n\xc3\xa9rale,Apple";
+    const QList<QByteArray> latin1Foreign = {"caf\xe9", "cr\xe8me br\xfbl\xe9" "e"};
+    const QString shownNames = QString::fromUtf8("Soci\xc3\xa9t\xc3\xa9 G\xc3\xa9n\xc3\xa9rale,Apple");
+    const QString shownForeignName = QString::fromUtf8("caf\xc3\xa9");
+    const QString shownForeignValue = QString::fromUtf8("cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e");
+
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QByteArray afterLaunch;
+        QString names;                        // "stocknames" as the program shows it
+        QString foreign;                      // the value of the entry "café" as shown (none: empty)
+        std::pair<const char*, QString> change;   // assigned before the save
+        QByteArray afterSave;
+    };
+    const std::vector<Case> cases = {
+        {"single-byte names and a single-byte foreign entry",
+         file("1.0", latin1Names, "GLE.PA", latin1Foreign),
+         file("@v", latin1Names, "GLE.PA", latin1Foreign),
+         shownNames, shownForeignValue,
+         {"selection", "AAPL"},
+         file("@v", latin1Names, "AAPL", latin1Foreign)},
+        {"a changed entry is written in UTF-8, the others as they were",
+         file("1.0", latin1Names, "GLE.PA", latin1Foreign),
+         file("@v", latin1Names, "GLE.PA", latin1Foreign),
+         shownNames, shownForeignValue,
+         {"stocknames", QString::fromUtf8("Soci\xc3\xa9t\xc3\xa9 G\xc3\xa9n\xc3\xa9rale,Apple \xe2\x82\xac")},
+         file("@v", utf8Names + " \xe2\x82\xac", "GLE.PA", latin1Foreign)},
+        {"a UTF-8 file reads as UTF-8",
+         file("1.0", utf8Names, "GLE.PA", {shownForeignName.toUtf8(), shownForeignValue.toUtf8()}),
+         file("@v", utf8Names, "GLE.PA", {shownForeignName.toUtf8(), shownForeignValue.toUtf8()}),
+         shownNames, shownForeignValue,
+         {"selection", "AAPL"},
+         file("@v", utf8Names, "AAPL", {shownForeignName.toUtf8(), shownForeignValue.toUtf8()})},
+        {"UTF-8 and single-byte lines in one file each read as what they are",
+         file("1.0", utf8Names, "GLE.PA", latin1Foreign),
+         file("@v", utf8Names, "GLE.PA", latin1Foreign),
+         shownNames, shownForeignValue,
+         {"selection", "AAPL"},
+         file("@v", utf8Names, "AAPL", latin1Foreign)},
+        {"bytes that are text in no encoding, and the version already current",
+         file("@v", "\xff\xfe\x80\x01,Apple", "GLE.PA", {"\xc3", "\xe2\x82", "\x80", "\xf8\x88\x80\x80\x80"}),
+         file("@v", "\xff\xfe\x80\x01,Apple", "GLE.PA", {"\xc3", "\xe2\x82", "\x80", "\xf8\x88\x80\x80\x80"}),
+         QString::fromLatin1("\xff\xfe\x80\x01,Apple"), QString(),
+         {"showprice", "False"},
+         file("@v", "\xff\xfe\x80\x01,Apple", "GLE.PA", {"\xc3", "\xe2\x82", "\x80", "\xf8\x88\x80\x80\x80"})
+             .replace("showprice\nTrue", "showprice\nFalse")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray version = TestApp().ShortVersion.toUtf8();
+        WritePrefsFile(QByteArray(c.before).replace("@v", version));
+        auto app = Launch();
+        EXPECT_EQ(ReadPrefsFile(), QByteArray(c.afterLaunch).replace("@v", version));
+        EXPECT_EQ(app->Pref("stocknames"), c.names);
+        EXPECT_EQ(EasyPrefs::GetPrefString(shownForeignName, QString()), c.foreign);
+        app->SetPref(c.change.first, c.change.second);
+        app->SavePrefs();
+        EXPECT_EQ(ReadPrefsFile(), QByteArray(c.afterSave).replace("@v", version));
+        EXPECT_EQ(app->Pref(c.change.first), c.change.second);
     }
 }
 
@@ -296,6 +363,89 @@ bool SettingsFolderKeepsUserAttributes()
                       QByteArray(read, 4) == "kept";
     file.remove();
     return kept;
+}
+
+TEST_F(Prefs, FileThatCannotBeReadIsNeverReplacedAndEveryWriteAlerts)
+{
+    const QString path = PrefsFilePath();
+    const QByteArray settings = Lines({"versionnumber", "1.0", "stocksymbols", "IBM", "selection", "IBM"});
+    QByteArray tooLarge = settings + "filler\n";
+    tooLarge += QByteArray(FolderItem::MaxTextFileSize + 1 - tooLarge.size() - 1, 'x') + '\n';
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+    };
+    std::vector<Case> cases = {
+        {"a directory",
+         [&] { QDir().mkpath(QDir(path).filePath("inside")); },
+         [&] { return QFileInfo(path).isDir() && QFileInfo(QDir(path).filePath("inside")).isDir(); }},
+        {"a FIFO",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         [&] {
+             struct stat info {};
+             return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+         }},
+        {"a link to a device that never ends",
+         [&] { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+         [&] { return QFileInfo(path).isSymLink() && QFileInfo(path).symLinkTarget() == "/dev/zero"; }},
+        {"a file larger than settings can be",
+         [&] { WritePrefsFile(tooLarge); },
+         [&] { return ReadPrefsFile() == tooLarge; }},
+    };
+    if (::geteuid() != 0) {
+        // Root reads it all the same.
+        cases.push_back({"a file without read permission",
+                         [&] {
+                             WritePrefsFile(settings);
+                             QFile::setPermissions(path, QFileDevice::WriteOwner);
+                         },
+                         [&] {
+                             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                             const bool same = ReadPrefsFile() == settings;
+                             QFile::setPermissions(path, QFileDevice::WriteOwner);
+                             return same;
+                         }});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        ModalResponder responder;
+        QElapsedTimer clock;
+        clock.start();
+        auto app = Launch();
+        EXPECT_LT(clock.elapsed(), 1000);
+        // The user is told; every key takes the value for a file without it.
+        ASSERT_EQ(responder.seen().size(), 1u);
+        EXPECT_EQ(responder.seen()[0].text, "Unable to establish the preferences file.");
+        EXPECT_EQ(app->Pref("selection"), "AAPL");
+        EXPECT_EQ(app->Pref("stocksymbols"), "AAPL,GOOG,YHOO,EBAY,^DJI,^IXIC,^GSPC");
+        EXPECT_TRUE(c.unchanged());
+
+        app->SetPref("selection", "MSFT");
+        app->SavePrefs();
+        ASSERT_EQ(responder.seen().size(), 2u);
+        EXPECT_EQ(responder.seen()[1].text, "Unable to establish the preferences file.");
+        EXPECT_EQ(app->Pref("selection"), "MSFT");
+        EXPECT_TRUE(c.unchanged());
+        EXPECT_EQ(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{"Zentrilo Prefs.txt"});
+
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+
+    // A file of the largest size is read.
+    QByteArray largest = tooLarge;
+    largest.remove(largest.size() - 2, 1);
+    WritePrefsFile(largest);
+    ModalResponder responder;
+    auto app = Launch();
+    EXPECT_TRUE(responder.seen().empty());
+    EXPECT_EQ(app->Pref("selection"), "IBM");
+    EXPECT_EQ(EasyPrefs::GetPrefString("filler", QString()).size(), largest.size() - settings.size() - 8);
 }
 
 TEST_F(Prefs, FileTypeIsStoredWhereTheFileSystemAllows)

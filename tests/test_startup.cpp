@@ -1,8 +1,10 @@
 // Start-up: the order of its steps, the path taken when no status item can be had, the
 // one-button alert, and the default menu bar.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +24,7 @@
 #include "SoftwareUpdateHelper.h"
 #include "TestApp.h"
 #include "LoopbackHttpServer.h"
+#include "ReadOnlyFolder.h"
 
 namespace {
 
@@ -236,6 +239,103 @@ TEST_F(Startup, ActivationComesWithAProgramWindowTakingTheFocusNotWithAMenu)
     });
     EXPECT_EQ(Application::Run(), 0);
     EXPECT_EQ(seen, (std::vector<int>{0, 0, 1, 2}));
+}
+
+// The real start-up; what each refresh found (how many alerts had been shown), and quits once
+// start-up is done.
+class AlertedStartupApp : public TestApp {
+public:
+    const ModalResponder* responder = nullptr;
+    std::vector<size_t> refreshesAfterAlerts;
+    int activationsRaised = 0;
+
+    void Event_Activate() override
+    {
+        ++activationsRaised;
+        App::Event_Activate();
+    }
+    bool ConnectionAvailable() override
+    {
+        refreshesAfterAlerts.push_back(responder->seen().size());
+        return false;
+    }
+    void CheckForUpdates() override
+    {
+        App::CheckForUpdates();
+        QTimer::singleShot(0, [] { Quit(0); });
+    }
+};
+
+TEST_F(Startup, UnwritableSettingsFolderShowsTheAlertAndStartsUpWithTheFileItHas)
+{
+    const QByteArray file = "versionnumber\n1.0\nselection\nIBM\nautocheck\nFalse\nstartatlogin\nTrue\n";
+    const QString readOnly = ReadOnlyFolderOfThisRun();
+    if (readOnly.isEmpty()) {
+        // Here: the folder and its file; the start-up runs in a child that cannot write there.
+        QTemporaryDir config;
+        const QString path = QDir(config.path()).filePath(QStringLiteral("Zentrilo Prefs.txt"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        EXPECT_EQ(RunCurrentTestWithReadOnlyFolder(config.path()), 0);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), file);
+        EXPECT_EQ(QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"Zentrilo Prefs.txt"});
+        return;
+    }
+
+    const QByteArray ownConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(readOnly));
+    // The folder refuses writes here, whoever runs the test.
+    QFile probe(QDir(readOnly).filePath(QStringLiteral("probe")));
+    ASSERT_FALSE(probe.open(QIODevice::WriteOnly));
+    ASSERT_EQ(ReadPrefsFile(), file);
+
+    NSStatusItemMBS::SetStatusAreaForTesting(true, 900);
+    auto app = TestApp::Install<AlertedStartupApp>();
+    ModalResponder responder;
+    app->responder = &responder;
+    // While a start-up alert is open: the handlers that the platform may call at any time.
+    int pokes = 0;
+    QTimer poke;
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (!QApplication::activeModalWidget())
+            return;
+        app->App::Event_Activate();
+        app->SleepWakeMonitor->Event_WakeUp();
+        if (app->MyTimer)
+            app->MyTimer->Event_Action();
+        ++pokes;
+    });
+    poke.start(1);
+    EXPECT_EQ(Application::Run(), 0);
+    poke.stop();
+
+    ASSERT_EQ(responder.seen().size(), 1u);
+    EXPECT_EQ(responder.seen()[0].text, "Unable to establish the preferences file.");
+    EXPECT_GT(pokes, 0);
+    // The alert took the focus, but start-up is no time for an activation.
+    EXPECT_EQ(app->activationsRaised, 0);
+    // One refresh, start-up's own, after the alert; the picture and menu are up.
+    EXPECT_EQ(app->refreshesAfterAlerts, std::vector<size_t>{1});
+    ASSERT_TRUE(app->StockMenu);
+    EXPECT_TRUE(app->StockMenu->image());
+    EXPECT_TRUE(app->StockMenu->Menu());
+    EXPECT_EQ(app->Pref("selection"), "IBM");
+
+    // A later write fails the same way; the settings stay in force.
+    app->SetPref("selection", "MSFT");
+    app->SavePrefs();
+    ASSERT_EQ(responder.seen().size(), 2u);
+    EXPECT_EQ(responder.seen()[1].text, "Unable to establish the preferences file.");
+    EXPECT_EQ(app->Pref("selection"), "MSFT");
+    // Once start-up is done, an activation refreshes.
+    const size_t refreshes = app->refreshesAfterAlerts.size();
+    app->Event_Activate();
+    EXPECT_EQ(app->refreshesAfterAlerts.size(), refreshes + 1);
+    qputenv("XDG_CONFIG_HOME", ownConfig);
 }
 
 TEST(SimpleMessageDialogTest, ShowsOneCloseButtonAndReturnsOnceItIsPressed)
