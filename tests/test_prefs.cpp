@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "FolderItem.h"
+#include "ReadOnlyFolder.h"
 #include "ModalResponder.h"
 #include "TestApp.h"
 
@@ -249,19 +250,25 @@ TEST_F(Prefs, FailedWriteKeepsTheOldFileAndTheSettingsInMemory)
 
 TEST_F(Prefs, ReadOnlyFolderShowsTheAlertAndKeepsTheFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    auto app = Launch();
-    const QByteArray before = ReadPrefsFile();
-    const QByteArray folder = QFile::encodeName(qEnvironmentVariable("XDG_CONFIG_HOME"));
-    ::chmod(folder.constData(), 0555);
+    const QString readOnly = ReadOnlyFolderOfThisRun();
+    if (readOnly.isEmpty()) {
+        // Here: a file of an earlier launch; the launch and the save run in a child of this
+        // program in which the folder refuses every write, root's too.
+        auto app = Launch();
+        const QByteArray before = ReadPrefsFile();
+        EXPECT_EQ(RunCurrentTestWithReadOnlyFolder(qEnvironmentVariable("XDG_CONFIG_HOME")), 0);
+        EXPECT_EQ(ReadPrefsFile(), before);
+        return;
+    }
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(readOnly));
     ModalResponder responder;
+    auto app = Launch();
     app->SetPref("selection", "MSFT");
     app->SavePrefs();
-    ::chmod(folder.constData(), 0755);
-    ASSERT_EQ(responder.seen().size(), 1u);
-    EXPECT_EQ(responder.seen()[0].text, "Unable to establish the preferences file.");
-    EXPECT_EQ(ReadPrefsFile(), before);
+    ASSERT_EQ(responder.seen().size(), 2u);
+    for (const auto& seen : responder.seen())
+        EXPECT_EQ(seen.text, "Unable to establish the preferences file.");
+    EXPECT_EQ(app->Pref("selection"), "MSFT");
 }
 
 // The file's content, one line per element, each ended by LF.
