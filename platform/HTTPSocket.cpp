@@ -122,7 +122,7 @@ struct HTTPSocket::Impl {
         return true;
     }
 
-    static constexpr qint64 kReadBufferSize = 64 * 1024;
+    static constexpr qint64 kReadBufferSize = 256 * 1024;
 };
 
 HTTPSocket::HTTPSocket() : d(std::make_unique<Impl>())

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QFile>
 #include <optional>
 
 #include "App.h"
@@ -559,14 +560,81 @@ TEST_F(Socket, FailuresArriveAsErrorCodes)
     }
 }
 
-TEST_F(Socket, ABodyBeyondTheLimitIsAnError)
+// The process's resident size in kB: now, and at its peak since the peak was last reset.
+long StatusKilobytes(const char* field)
 {
-    server.setReply("/big", 200, QByteArray(HTTPSocket::kMaximumBodySize + 1, 'x'));
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+bool ResetPeakResidentSize()
+{
+    QFile clear("/proc/self/clear_refs");
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+TEST_F(Socket, ABodyBeyondTheLimitIsAnErrorAndIsNeverHeldWhole)
+{
+    const qint64 limit = HTTPSocket::kMaximumBodySize;
+    struct Case {
+        const char* what;
+        LoopbackHttpServer::Reply reply;
+        bool page;
+    };
+    using B = LoopbackHttpServer::Behaviour;
+    const Case cases[] = {
+        {"one byte over, announced", {200, QByteArray(limit + 1, 'x'), B::Answer, 0}, false},
+        {"200 MB with its length", {200, {}, B::Stream, 0, 200'000'000, true}, false},
+        {"200 MB chunked", {200, {}, B::Stream, 0, 200'000'000, false}, false},
+        {"200 MB error page, chunked", {500, {}, B::Stream, 0, 200'000'000, false}, false},
+        {"exactly the limit, chunked", {200, {}, B::Stream, 0, limit, false}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        *log = {};
+        server.setReply("/big", c.reply);
+        auto socket = std::make_shared<RecordingSocket>(log);
+        const long before = StatusKilobytes("VmRSS:");
+        ASSERT_TRUE(ResetPeakResidentSize());
+        socket->Get(Url("/big"));
+        ASSERT_TRUE(WaitForEvent());
+        if (c.page) {
+            EXPECT_EQ(log->pages, 1);
+            EXPECT_EQ(log->lastContent.size(), limit);
+            continue;
+        }
+        EXPECT_EQ(log->pages, 0);
+        EXPECT_EQ(log->lastCode, HTTPSocket::kErrorOther);
+        // Nowhere near the body: the reply is read as it comes and given up at the limit.
+        const long grown = StatusKilobytes("VmHWM:") - before;
+        EXPECT_LT(grown, 48 * 1024) << "peak grew by " << grown << " kB";
+    }
+}
+
+TEST_F(Socket, ARequestEndsAtItsDeadlineEvenWhileBytesKeepComing)
+{
+    EXPECT_EQ(RecordingSocket(log).Deadline(), 60000);
+    LoopbackHttpServer::Reply trickle;
+    trickle.behaviour = LoopbackHttpServer::Behaviour::Trickle;
+    trickle.delayMs = 20;
+    server.setReply("/trickle", trickle);
     auto socket = std::make_shared<RecordingSocket>(log);
-    socket->Get(Url("/big"));
+    socket->SetDeadline(600);
+    QElapsedTimer clock;
+    clock.start();
+    socket->Get(Url("/trickle"));
     ASSERT_TRUE(WaitForEvent());
+    EXPECT_GE(clock.elapsed(), 550);
     EXPECT_EQ(log->pages, 0);
-    EXPECT_EQ(log->lastCode, HTTPSocket::kErrorOther);
+    EXPECT_EQ(log->errors, 1);
+    EXPECT_EQ(log->lastCode, HTTPSocket::kErrorTimedOut);
+    QTest::qWait(100);
+    EXPECT_EQ(log->errors, 1);
 }
 
 TEST_F(Socket, ANewGetAbandonsTheRequestInFlight)
