@@ -128,6 +128,7 @@ struct HTTPSocket::Impl {
 HTTPSocket::HTTPSocket() : d(std::make_unique<Impl>())
 {
     d->deadline.setSingleShot(true);
+    d->deadline.setTimerType(Qt::PreciseTimer);
 }
 
 HTTPSocket::~HTTPSocket()

@@ -136,7 +136,7 @@ void LookupIPAddress(const QString& hostName, const QObject* context,
         QMetaObject::invokeMethod(relay, [relay] { relay->settle(QString()); }, Qt::QueuedConnection);
         return;
     }
-    QTimer::singleShot(std::max(limitMs, 0), relay, [relay] { relay->settle(QString()); });
+    QTimer::singleShot(std::max(limitMs, 0), Qt::PreciseTimer, relay, [relay] { relay->settle(QString()); });
     threads->start([lookup, ascii] {
         {
             const std::lock_guard<std::mutex> lock(gMutex);
