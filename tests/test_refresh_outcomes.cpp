@@ -271,6 +271,38 @@ TEST_F(RefreshOutcomes, RefreshesAskedDuringTheConnectivityTestJoinIt)
     EXPECT_EQ(server.requestCount(kQuotePath), 2);
 }
 
+TEST_F(RefreshOutcomes, NoQuoteMakesThePictureOrAMenuRowWiderThanItsBound)
+{
+    // The longest reply that is still a quote, with the widest letters and the longest numbers.
+    const QByteArray symbol(3000, 'W');
+    server.setReply(kQuotePath, 200, symbol + ",1e308,6/15/2007," + QByteArray(900, 'M') + ",-1e308,1e-308,1e308,1e308,1e308");
+    app->SetPref("percentage", "True");
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 1; }, 5000));
+    ASSERT_EQ(app->DataFetcher->StockSymbol, QString::fromLatin1(symbol));   // the quote keeps it whole
+
+    const auto image = app->StockMenu->image();
+    ASSERT_TRUE(image);
+    EXPECT_LE(image->Width(), 2 * 300 + 20);
+    EXPECT_GT(image->Width(), 300);
+    const auto menu = app->StockMenu->Menu();
+    ASSERT_EQ(menu->Count(), 23);   // no name for that symbol
+    EXPECT_TRUE(menu->Item(0)->Title.startsWith("Symbol: \t\tWWW"));
+    EXPECT_TRUE(menu->Item(0)->Title.endsWith(QChar(0x2026)));
+    for (int i = 0; i < menu->Count(); ++i)
+        EXPECT_LE(menu->Item(i)->Title.size(), 100) << i;
+
+    // A quote of ordinary length is shown whole.
+    server.setReply(kQuotePath, 200, "AAPL,625000.00,6/15/2007,4:00pm,+12345.00,612655.00,626000.00,611000.00,1234");
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 2; }, 5000));
+    app->SetPref("percentage", "False");
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 3; }, 5000));
+    EXPECT_EQ(State(), Shown::Normal);
+    EXPECT_EQ(app->StockMenu->Menu()->Item(2)->Title, "Stock Price: \t\t625,000.00");
+}
+
 TEST_F(RefreshOutcomes, ChoosingASymbolShowsItsQuote)
 {
     server.setReply(kQuotePath, 200, "GOOG,500.00,6/15/2007,4:00pm,-3.00,503.00,505.00,499.00,1000\n");
