@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QObject>
 #include <QVariant>
 
 #include "ClassLoginItemsHandler.h"
@@ -22,7 +23,7 @@
 #include "EasyPrefs.h"
 #include "FolderItem.h"
 
-App::App()
+App::App() : mLookups(std::make_unique<QObject>())
 {
     // The version fields come from the build.
     ShortVersion = QStringLiteral(ZENTRILO_SHORT_VERSION);
@@ -193,23 +194,45 @@ void App::GetStockData()
         return;
     if (mClosing)
         return;
-    if (!ConnectionAvailable()) {
-        MyMenuUpdater->IndicateNoConnection();
+    // A refresh asked while the connectivity test runs joins it: one test, then one request.
+    if (mTestingConnection)
         return;
-    }
-    const QString symbol =
-        VariantToText(PrefsDictionary->Lookup(QStringLiteral("selection"), QStringLiteral("AAPL")));
-    DataFetcher->GetStockData(symbol);
+    mTestingConnection = true;
+    ConnectionAvailable([this](bool available) {
+        mTestingConnection = false;
+        if (mClosing)
+            return;
+        if (!available) {
+            MyMenuUpdater->IndicateNoConnection();
+            return;
+        }
+        const QString symbol =
+            VariantToText(PrefsDictionary->Lookup(QStringLiteral("selection"), QStringLiteral("AAPL")));
+        DataFetcher->GetStockData(symbol);
+    });
 }
 
-bool App::ConnectionAvailable()
+void App::ConnectionAvailable(std::function<void(bool)> answer)
 {
-    if (!Network::IsConnected())
-        return false;
-    // Both names are looked up every time, one after the other.
-    const QString first = Network::LookupIPAddress(Hosts::ConnectivityFirst);
-    const QString second = Network::LookupIPAddress(Hosts::ConnectivitySecond);
-    return !first.isEmpty() || !second.isEmpty();
+    if (!Network::IsConnected()) {
+        answer(false);
+        return;
+    }
+    // Both names are looked up every time, side by side; either one resolving is enough.
+    struct Test {
+        int waiting = 2;
+        bool resolved = false;
+        std::function<void(bool)> answer;
+    };
+    auto test = std::make_shared<Test>();
+    test->answer = std::move(answer);
+    for (const QString& name : {Hosts::ConnectivityFirst, Hosts::ConnectivitySecond}) {
+        Network::LookupIPAddress(name, mLookups.get(), [test](const QString& address) {
+            test->resolved = test->resolved || !address.isEmpty();
+            if (--test->waiting == 0)
+                test->answer(test->resolved);
+        });
+    }
 }
 
 void App::SetTimers()

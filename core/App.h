@@ -1,6 +1,7 @@
 #pragma once
 // The single application object.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@ class Monitor;
 class NSMenuItemMBS;
 class NSMenuMBS;
 class NSStatusItemMBS;
+class QObject;
 class SoftwareUpdateHelper;
 
 class App : public Application {
@@ -85,7 +87,9 @@ public:
     virtual void SetUpSleepWakeMonitor();
     virtual void SetUpUpdateHelper();
     virtual void CheckAddToLoginItems();
-    virtual bool ConnectionAvailable();
+    // The connectivity test. It does not block: `answer` is called with its result once both
+    // names have been looked up (at once, when the machine has no network).
+    virtual void ConnectionAvailable(std::function<void(bool available)> answer);
 
 protected:
     void SetUpStatusItem();
@@ -97,6 +101,11 @@ private:
     // Set once the status item could not be made: the program is on its way out and runs no
     // refresh any more.
     bool mClosing = false;
+    // A connectivity test is under way; a refresh asked meanwhile joins it.
+    bool mTestingConnection = false;
+    // Receives the answers of the connectivity test's lookups; they are dropped once the
+    // application object has gone.
+    std::unique_ptr<QObject> mLookups;
 };
 
 // The one application object (the class is reached as `class App` where a type is meant).

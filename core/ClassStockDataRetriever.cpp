@@ -19,14 +19,22 @@ const QString kPercentMask = QStringLiteral("+###,###.00%;-###,###.00%;###,###.0
 const QString kNotAvailable = QStringLiteral("N/A");
 // Four days of 24 hours.
 constexpr double kWeekdayWindowSeconds = 345600;
+// A quote is one line of nine short fields; a reply longer than this cannot be one.
+constexpr qsizetype kLongestQuoteReply = 4096;
+
+// A reply that cannot be a quote: an error status, nothing but blanks, more than a quote line
+// can hold, or an error page of the quote service ("HTML" after its first character).
+bool NotAQuote(int httpStatus, const QString& content)
+{
+    return httpStatus >= 400 || content.size() > kLongestQuoteReply || content.trimmed().isEmpty()
+        || InStr(content, QStringLiteral("HTML")) > 1;
+}
 }
 
-void ClassStockDataRetriever::Event_PageReceived(const QString&, int, const InternetHeaders&,
+void ClassStockDataRetriever::Event_PageReceived(const QString&, int httpStatus, const InternetHeaders&,
                                                  const QString& content)
 {
-    const int pos = InStr(content, QStringLiteral("HTML"));
-    if (pos > 1) {
-        // An error page of the quote service.
+    if (NotAQuote(httpStatus, content)) {
         if (auto updater = App().MyMenuUpdater)
             updater->IndicateConnectionError();
         return;

@@ -21,11 +21,25 @@ void Append(NSMenuMBS& menu, const std::shared_ptr<NSMenuItemMBS>& row)
     App().items.push_back(row);
 }
 
+// The longest title of an information row: no quote text makes a row wider than that. A longer
+// title is cut and ends in an ellipsis.
+constexpr qsizetype kLongestInformationRow = 100;
+
+QString FittingTitle(const QString& title)
+{
+    if (title.size() <= kLongestInformationRow)
+        return title;
+    qsizetype keep = kLongestInformationRow - 1;
+    if (title.at(keep - 1).isHighSurrogate())
+        --keep;   // not half a character
+    return title.left(keep) + QChar(0x2026);
+}
+
 void AddInformationRow(NSMenuMBS& menu, const QString& title)
 {
     auto row = std::make_shared<NSMenuItemMBS>();
     row->CreateMenuItem(QString(), QString());
-    row->Title = title;
+    row->Title = FittingTitle(title);
     row->Enabled = false;
     Append(menu, row);
 }

@@ -22,6 +22,12 @@ constexpr int kDepth = 16;
 constexpr int kArc = 10;
 constexpr int kTextSize = 11;
 constexpr int kBaseline = 12;
+// The widest a text of the quote picture may be, so that no quote can make the picture wider
+// than 2 x 300 + 20 pixels; a longer text is cut and ends in an ellipsis.
+constexpr int kWidestText = 300;
+// No glyph of the bold 11-point text is narrower than half a pixel: longer texts are cut to
+// this many characters before they are measured at all.
+constexpr qsizetype kMostCharacters = 2 * kWidestText;
 
 QString Setting(const char* key)
 {
@@ -55,6 +61,27 @@ bool SymbolOnly()
 int WholePixels(double width)
 {
     return int(std::ceil(width));
+}
+
+// The text, or as much of it as fits the widest text followed by an ellipsis.
+QString FittingText(const Graphics& g, const QString& text)
+{
+    if (text.size() <= kMostCharacters && g.StringWidth(text) <= kWidestText)
+        return text;
+    const QString ellipsis = QStringLiteral("\u2026");
+    // The longest start of the text that fits with the ellipsis.
+    qsizetype fits = 0;
+    qsizetype tooLong = std::min(text.size(), kMostCharacters) + 1;
+    while (tooLong - fits > 1) {
+        const qsizetype middle = (fits + tooLong) / 2;
+        if (g.StringWidth(text.left(middle) + ellipsis) <= kWidestText)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    if (fits > 0 && text.at(fits - 1).isHighSurrogate())
+        --fits;   // not half a character
+    return text.left(fits) + ellipsis;
 }
 
 std::shared_ptr<Picture> MeasuringPicture()
@@ -133,6 +160,8 @@ void StockPriceGraphicCreator::DetermineStringWidths()
 {
     TestPic = MeasuringPicture();
     const Graphics& g = TestPic->GetGraphics();
+    Symb = FittingText(g, Symb);
+    Price = FittingText(g, Price);
     SymbolWidth = WholePixels(g.StringWidth(Symb));
     PriceWidth = WholePixels(g.StringWidth(Price));
 }

@@ -62,7 +62,7 @@ public:
         EstablishPrefsFile();
         LoadPrefs();
     }
-    bool ConnectionAvailable() override { return true; }
+    void ConnectionAvailable(std::function<void(bool)> answer) override { answer(true); }
     void BringAppToFront() override { ++fronts; }
     int fronts = 0;
 };

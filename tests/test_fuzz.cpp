@@ -57,6 +57,8 @@ protected:
         app->MyTimer = std::make_shared<ClassPriceUpdateTimer>();
         app->MyTimer->StartTimer();
         app->MyMenuUpdater = std::make_shared<QuietMenuUpdater>();
+        // A first quote: a reply that is not one leaves its well-formed texts as they are.
+        app->DataFetcher->Event_PageReceived("", 200, {}, "AAPL,1,6/15/2007,t,1,1,1,1,1");
     }
     void TearDown() override
     {
@@ -132,8 +134,6 @@ TEST_F(Fuzz, RandomRepliesGiveWellFormedNumbers)
     for (int i = 0; i < 4000; ++i) {
         const QString reply = RandomReply();
         fetcher.Event_PageReceived("", 200, {}, reply);
-        if (InStr(reply, "HTML") > 1)
-            continue;   // an error page: the texts stay as they were
         CheckNumbers(fetcher, reply.toStdString());
         if (HasFatalFailure())
             return;
@@ -155,6 +155,13 @@ TEST_F(Fuzz, HostileRepliesGiveWellFormedNumbers)
         QString(300000, '"'),
         "A,1,6/15/2007,t," + QString("1e5,").repeated(50000),
         QString("\r\n").repeated(50000),
+        // As long as a quote reply may be, so that they are parsed.
+        QString(4096, ','),
+        QString(2000, '9') + "," + QString(2000, '9'),
+        "A," + QString(3000, '1') + ".5,x,t,-" + QString(300, '9') + "," + QString(300, '9') + ",1,1," + QString(309, '9'),
+        QString(4000, QChar(0)) + "," + QString(90, QChar(1)),
+        QString(4096, '"'),
+        "A,1,6/15/2007,t," + QString("1e5,").repeated(1000),
     };
     for (const QString& reply : hostile) {
         fetcher.Event_PageReceived("", 200, {}, reply);

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QFile>
+#include <optional>
 
 #include "App.h"
 #include "ClassPriceUpdateTimer.h"
@@ -105,7 +107,7 @@ protected:
 
     void SetPref(const QString& key, const QString& value) { app->PrefsDictionary->SetValue(key, value); }
     ClassStockDataRetriever& fetcher() { return *app->DataFetcher; }
-    void Receive(const QString& content) { fetcher().Event_PageReceived("", 200, {}, content); }
+    void Receive(const QString& content, int status = 200) { fetcher().Event_PageReceived("", status, {}, content); }
     // Waits until the reply has been handled one way or another.
     bool WaitForOutcome(int drawnBefore = 0)
     {
@@ -148,7 +150,6 @@ TEST_F(QuoteRefresh, RepliesThatAreNotQuotesAreParsedAsWellAsTheyGo)
     const Case cases[] = {
         {"XYZ,N/A,N/A,N/A,N/A,N/A,N/A,N/A,N/A",
          {".00", "0", ".00", ".00", ".00", "N/A", "N/A", "XYZ", ".00", ".00%", ""}},
-        {"", {".00", "0", ".00", ".00", ".00", "", "", "", ".00", ".00%", ""}},
         {"GOOG,500", {"500.00", "0", ".00", ".00", ".00", "", "", "GOOG", ".00", ".00%", "Google"}},
         // A change against an open of 0 has no percentage.
         {"IBM,1,6/15/2007,t,2.5,0,1,1,1", {"1.00", "1", ".00", "1.00", "1.00", "Today", "t", "IBM",
@@ -205,26 +206,37 @@ TEST_F(QuoteRefresh, EveryParsedReplyRestoresTheNormalPeriodAndRedraws)
     EXPECT_EQ(updater->connectionError + updater->noConnection, 0);
 }
 
-TEST_F(QuoteRefresh, HtmlAfterTheFirstCharacterIsAnErrorPage)
+TEST_F(QuoteRefresh, RepliesThatCannotBeQuotesAreConnectionErrors)
 {
     Receive(kLine);
-    const Quote before = TextsOf(fetcher());
+    Quote before = TextsOf(fetcher());
     struct Case {
+        const char* what;
         QString reply;
+        int status;
         bool errorPage;
     };
+    const QString longest = "AAPL," + QString(4096 - 5, QLatin1Char('1'));
     const Case cases[] = {
-        {"<HTML><body>Service unavailable</body></HTML>", true},
-        {"<!DOCTYPE html>\n<html><body>502</body></html>", true},
-        {"AAPL,1,2,3,4,5,6,7,HTML", true},
-        {"HTML,1,x,t,0,1,1,1,1", false},
+        {"HTML page", "<HTML><body>Service unavailable</body></HTML>", 200, true},
+        {"html page", "<!DOCTYPE html>\n<html><body>502</body></html>", 200, true},
+        {"HTML in the last field", "AAPL,1,2,3,4,5,6,7,HTML", 200, true},
+        {"HTML at the first character", "HTML,1,x,t,0,1,1,1,1", 200, false},
+        {"empty", "", 200, true},
+        {"blanks and line ends", " \t\r\n ", 200, true},
+        {"plain text error status", "Service Unavailable", 503, true},
+        {"a quote line with an error status", kLine, 500, true},
+        {"a quote line with status 399", kLine, 399, false},
+        {"a line as long as a reply may be", longest, 200, false},
+        {"one character longer", longest + "1", 200, true},
+        {"a 2 MB field", QString(2'000'000, QLatin1Char('A')), 200, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reply.toStdString());
+        SCOPED_TRACE(c.what);
         app->drawn = 0;
         updater->connectionError = 0;
         app->MyTimer->RapidCheck();
-        Receive(c.reply);
+        Receive(c.reply, c.status);
         if (c.errorPage) {
             EXPECT_EQ(updater->connectionError, 1);
             EXPECT_EQ(app->drawn, 0);
@@ -234,7 +246,8 @@ TEST_F(QuoteRefresh, HtmlAfterTheFirstCharacterIsAnErrorPage)
             EXPECT_EQ(updater->connectionError, 0);
             EXPECT_EQ(app->drawn, 1);
             EXPECT_EQ(app->MyTimer->Period(), 60000);
-            EXPECT_EQ(fetcher().StockSymbol, "HTML");
+            EXPECT_EQ(fetcher().StockSymbol, c.reply.section(',', 0, 0));
+            before = TextsOf(fetcher());
         }
     }
 }
@@ -333,18 +346,40 @@ TEST_F(QuoteRefresh, NoRequestWithoutAConnectionOrASymbol)
     }
 }
 
+// The connectivity test's answer, once it has come.
+std::optional<bool> TestConnection(class App& app)
+{
+    std::optional<bool> answer;
+    int answers = 0;
+    app.ConnectionAvailable([&](bool available) {
+        answer = available;
+        ++answers;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 5000));
+    QTest::qWait(50);   // a second answer would come by now
+    EXPECT_LE(answers, 1);
+    return answer;
+}
+
 TEST_F(QuoteRefresh, EitherConnectivityNameIsEnough)
 {
     server.setReply(kQuotePath, 200, kLine.toUtf8());
     for (const auto& [first, second] : {std::pair{kUnresolvableHost, QString("127.0.0.1")},
-                                        std::pair{QString("127.0.0.1"), kUnresolvableHost}}) {
+                                        std::pair{QString("127.0.0.1"), kUnresolvableHost},
+                                        std::pair{QString("localhost"), kUnresolvableHost}}) {
         SCOPED_TRACE((first + " " + second).toStdString());
         Hosts::ConnectivityFirst = first;
         Hosts::ConnectivitySecond = second;
-        EXPECT_TRUE(app->ConnectionAvailable());
+        EXPECT_EQ(TestConnection(*app), true);
     }
     Hosts::ConnectivityFirst = Hosts::ConnectivitySecond = kUnresolvableHost;
-    EXPECT_FALSE(app->ConnectionAvailable());
+    EXPECT_EQ(TestConnection(*app), false);
+    // Without a network the names are not looked up: the answer comes at once.
+    Network::SetConnectedForTesting(false);
+    Hosts::ConnectivityFirst = Hosts::ConnectivitySecond = "127.0.0.1";
+    std::optional<bool> answer;
+    app->ConnectionAvailable([&](bool available) { answer = available; });
+    EXPECT_EQ(answer, false);
 }
 
 TEST_F(QuoteRefresh, RepliesFromTheServerLeadToTheirStates)
@@ -358,7 +393,9 @@ TEST_F(QuoteRefresh, RepliesFromTheServerLeadToTheirStates)
         {"quote", {200, kLine.toUtf8(), LoopbackHttpServer::Behaviour::Answer, 0}, 1, 0},
         {"error page", {200, "<HTML><BODY>Error</BODY></HTML>", LoopbackHttpServer::Behaviour::Answer, 0}, 0, 1},
         {"404 page", {404, "<html><body>Not Found</body></html>", LoopbackHttpServer::Behaviour::Answer, 0}, 0, 1},
-        {"empty body", {200, "", LoopbackHttpServer::Behaviour::Answer, 0}, 1, 0},
+        {"empty body", {200, "", LoopbackHttpServer::Behaviour::Answer, 0}, 0, 1},
+        {"503 plain text", {503, "Service Unavailable", LoopbackHttpServer::Behaviour::Answer, 0}, 0, 1},
+        {"2 MB single field", {200, QByteArray(2'000'000, 'A'), LoopbackHttpServer::Behaviour::Answer, 0}, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -540,7 +577,7 @@ TEST_F(Socket, FailuresArriveAsErrorCodes)
         SCOPED_TRACE(c.url.toStdString());
         *log = {};
         auto socket = std::make_shared<RecordingSocket>(log);
-        socket->SetTransferTimeout(300);
+        socket->SetDeadline(300);
         socket->Get(c.url);
         ASSERT_TRUE(WaitForEvent());
         EXPECT_EQ(log->pages, 0);
@@ -549,14 +586,81 @@ TEST_F(Socket, FailuresArriveAsErrorCodes)
     }
 }
 
-TEST_F(Socket, ABodyBeyondTheLimitIsAnError)
+// The process's resident size in kB: now, and at its peak since the peak was last reset.
+long StatusKilobytes(const char* field)
 {
-    server.setReply("/big", 200, QByteArray(HTTPSocket::kMaximumBodySize + 1, 'x'));
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+bool ResetPeakResidentSize()
+{
+    QFile clear("/proc/self/clear_refs");
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+TEST_F(Socket, ABodyBeyondTheLimitIsAnErrorAndIsNeverHeldWhole)
+{
+    const qint64 limit = HTTPSocket::kMaximumBodySize;
+    struct Case {
+        const char* what;
+        LoopbackHttpServer::Reply reply;
+        bool page;
+    };
+    using B = LoopbackHttpServer::Behaviour;
+    const Case cases[] = {
+        {"one byte over, announced", {200, QByteArray(limit + 1, 'x'), B::Answer, 0}, false},
+        {"200 MB with its length", {200, {}, B::Stream, 0, 200'000'000, true}, false},
+        {"200 MB chunked", {200, {}, B::Stream, 0, 200'000'000, false}, false},
+        {"200 MB error page, chunked", {500, {}, B::Stream, 0, 200'000'000, false}, false},
+        {"exactly the limit, chunked", {200, {}, B::Stream, 0, limit, false}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        *log = {};
+        server.setReply("/big", c.reply);
+        auto socket = std::make_shared<RecordingSocket>(log);
+        const long before = StatusKilobytes("VmRSS:");
+        ASSERT_TRUE(ResetPeakResidentSize());
+        socket->Get(Url("/big"));
+        ASSERT_TRUE(WaitForEvent());
+        if (c.page) {
+            EXPECT_EQ(log->pages, 1);
+            EXPECT_EQ(log->lastContent.size(), limit);
+            continue;
+        }
+        EXPECT_EQ(log->pages, 0);
+        EXPECT_EQ(log->lastCode, HTTPSocket::kErrorOther);
+        // Nowhere near the body: the reply is read as it comes and given up at the limit.
+        const long grown = StatusKilobytes("VmHWM:") - before;
+        EXPECT_LT(grown, 48 * 1024) << "peak grew by " << grown << " kB";
+    }
+}
+
+TEST_F(Socket, ARequestEndsAtItsDeadlineEvenWhileBytesKeepComing)
+{
+    EXPECT_EQ(RecordingSocket(log).Deadline(), 60000);
+    LoopbackHttpServer::Reply trickle;
+    trickle.behaviour = LoopbackHttpServer::Behaviour::Trickle;
+    trickle.delayMs = 20;
+    server.setReply("/trickle", trickle);
     auto socket = std::make_shared<RecordingSocket>(log);
-    socket->Get(Url("/big"));
+    socket->SetDeadline(600);
+    QElapsedTimer clock;
+    clock.start();
+    socket->Get(Url("/trickle"));
     ASSERT_TRUE(WaitForEvent());
+    EXPECT_GE(clock.elapsed(), 550);
     EXPECT_EQ(log->pages, 0);
-    EXPECT_EQ(log->lastCode, HTTPSocket::kErrorOther);
+    EXPECT_EQ(log->errors, 1);
+    EXPECT_EQ(log->lastCode, HTTPSocket::kErrorTimedOut);
+    QTest::qWait(100);
+    EXPECT_EQ(log->errors, 1);
 }
 
 TEST_F(Socket, ANewGetAbandonsTheRequestInFlight)
@@ -644,9 +748,39 @@ TEST_F(Socket, TheRequestCarriesNoHeaderOfTheProgramsOwn)
 
 TEST(NetworkLayer, LookupGivesTheAddressOrNothing)
 {
-    EXPECT_EQ(Network::LookupIPAddress("127.0.0.1"), "127.0.0.1");
-    EXPECT_EQ(Network::LookupIPAddress(kUnresolvableHost), "");
-    EXPECT_EQ(Network::LookupIPAddress(""), "");
+    struct Case {
+        QString name;
+        QStringList addresses;   // any of these; empty: the empty text
+    };
+    const Case cases[] = {
+        {"127.0.0.1", {"127.0.0.1"}},
+        {"localhost", {"127.0.0.1", "::1"}},
+        {kUnresolvableHost, {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QObject context;
+        QStringList answers;
+        Network::LookupIPAddress(c.name, &context, [&](const QString& address) { answers << address; });
+        EXPECT_TRUE(answers.isEmpty()) << "answered before the event loop ran";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000));
+        QTest::qWait(20);
+        ASSERT_EQ(answers.size(), 1);
+        if (c.addresses.isEmpty())
+            EXPECT_EQ(answers[0], "");
+        else
+            EXPECT_TRUE(c.addresses.contains(answers[0])) << answers[0].toStdString();
+    }
+    // A lookup whose receiver has gone answers nobody.
+    int late = 0;
+    {
+        QObject context;
+        Network::LookupIPAddress("127.0.0.1", &context, [&](const QString&) { ++late; });
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(late, 0);
+
     Network::SetConnectedForTesting(false);
     EXPECT_FALSE(Network::IsConnected());
     Network::SetConnectedForTesting(true);

@@ -45,6 +45,21 @@ public:
     int events = 0;
 };
 
+// Counts the connectivity tests and their answers.
+class CountingApp : public TestApp {
+public:
+    void ConnectionAvailable(std::function<void(bool)> answer) override
+    {
+        ++tests;
+        App::ConnectionAvailable([this, answer](bool available) {
+            ++answers;
+            answer(available);
+        });
+    }
+    int tests = 0;
+    int answers = 0;
+};
+
 int BoldWidth(const QString& text)
 {
     auto pic = NewPicture(100, 16, 16);
@@ -83,7 +98,7 @@ protected:
 
         // Start-up as the program runs it, up to the loading state.
         RemovePrefsFile();
-        app = TestApp::Install();
+        app = TestApp::Install<CountingApp>();
         app->EstablishPrefsFile();
         app->LoadPrefs();
         fetcher = std::make_shared<WatchedFetcher>();
@@ -131,7 +146,7 @@ protected:
     int Period() const { return app->MyTimer->Period(); }
 
     LoopbackHttpServer server;
-    std::shared_ptr<TestApp> app;
+    std::shared_ptr<CountingApp> app;
     std::shared_ptr<WatchedFetcher> fetcher;
 
 private:
@@ -154,6 +169,7 @@ TEST_F(RefreshOutcomes, EachOutcomeLeavesItsStateAndPeriod)
         bool changes;             // false: picture, menu and period stay as they were
         Shown shown;
         int period;
+        int status = 200;         // of the reply
     };
     const QString local = QStringLiteral("127.0.0.1");
     const QString closed = QStringLiteral("127.0.0.1:%1").arg(ClosedLoopbackPort());
@@ -174,6 +190,15 @@ TEST_F(RefreshOutcomes, EachOutcomeLeavesItsStateAndPeriod)
         {"quote after no connection", Start::NoConnection, true, local, "", "AAPL", quote, true, true, Shown::Normal,
          60000},
         {"quote after loading", Start::Loading, true, local, "", "AAPL", quote, true, true, Shown::Normal, 60000},
+        // Replies that cannot be a quote.
+        {"empty reply", Start::Loading, true, local, "", "AAPL", "", true, true, Shown::ConnectionError, 5000},
+        {"blank reply", Start::Loading, true, local, "", "AAPL", " \r\n", true, true, Shown::ConnectionError, 5000},
+        {"plain text error page", Start::NoConnection, true, local, "", "AAPL", "Service Unavailable", true, true,
+         Shown::ConnectionError, 5000, 503},
+        {"quote line with an error status", Start::Loading, true, local, "", "AAPL", quote, true, true,
+         Shown::ConnectionError, 5000, 500},
+        {"2 MB single field", Start::Loading, true, local, "", "AAPL", QByteArray(2'000'000, 'A'), true, true,
+         Shown::ConnectionError, 5000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.outcome);
@@ -193,10 +218,13 @@ TEST_F(RefreshOutcomes, EachOutcomeLeavesItsStateAndPeriod)
         Hosts::ConnectivitySecond = c.connectivityHost;
         if (!c.quoteHost.isEmpty())
             Hosts::QuoteService = c.quoteHost;
-        server.setReply(kQuotePath, 200, c.reply);
+        server.setReply(kQuotePath, c.status, c.reply);
         app->SetPref("selection", c.selection);
 
         app->GetStockData();
+        // The connectivity test answers from the event loop, unless the network is down.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->answers == 1; }, 5000));
+        EXPECT_EQ(app->tests, 1);
         // A request that went out ends in an event; wait for it.
         const bool asks = c.connected && c.connectivityHost == local && !c.selection.isEmpty();
         if (asks) {
@@ -220,6 +248,59 @@ TEST_F(RefreshOutcomes, EachOutcomeLeavesItsStateAndPeriod)
         EXPECT_EQ(app->StockMenu->Title(), QString());
         EXPECT_FALSE(app->StockMenu->HighlightMode());
     }
+}
+
+TEST_F(RefreshOutcomes, RefreshesAskedDuringTheConnectivityTestJoinIt)
+{
+    server.setReply(kQuotePath, 200, "GOOG,500.00,6/15/2007,4:00pm,-3.00,503.00,505.00,499.00,1000\n");
+    // The timer, a wake and "Update Quote" all at once: one test, then one request.
+    app->GetStockData();
+    app->MyTimer->Event_Action();
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 1; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(app->tests, 1);
+    EXPECT_EQ(fetcher->events, 1);
+    EXPECT_EQ(server.requestCount(kQuotePath), 1);
+    EXPECT_EQ(State(), Shown::Normal);
+
+    // Once the test has answered, the next refresh runs its own.
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 2; }, 5000));
+    EXPECT_EQ(app->tests, 2);
+    EXPECT_EQ(server.requestCount(kQuotePath), 2);
+}
+
+TEST_F(RefreshOutcomes, NoQuoteMakesThePictureOrAMenuRowWiderThanItsBound)
+{
+    // The longest reply that is still a quote, with the widest letters and the longest numbers.
+    const QByteArray symbol(3000, 'W');
+    server.setReply(kQuotePath, 200, symbol + ",1e308,6/15/2007," + QByteArray(900, 'M') + ",-1e308,1e-308,1e308,1e308,1e308");
+    app->SetPref("percentage", "True");
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 1; }, 5000));
+    ASSERT_EQ(app->DataFetcher->StockSymbol, QString::fromLatin1(symbol));   // the quote keeps it whole
+
+    const auto image = app->StockMenu->image();
+    ASSERT_TRUE(image);
+    EXPECT_LE(image->Width(), 2 * 300 + 20);
+    EXPECT_GT(image->Width(), 300);
+    const auto menu = app->StockMenu->Menu();
+    ASSERT_EQ(menu->Count(), 23);   // no name for that symbol
+    EXPECT_TRUE(menu->Item(0)->Title.startsWith("Symbol: \t\tWWW"));
+    EXPECT_TRUE(menu->Item(0)->Title.endsWith(QChar(0x2026)));
+    for (int i = 0; i < menu->Count(); ++i)
+        EXPECT_LE(menu->Item(i)->Title.size(), 100) << i;
+
+    // A quote of ordinary length is shown whole.
+    server.setReply(kQuotePath, 200, "AAPL,625000.00,6/15/2007,4:00pm,+12345.00,612655.00,626000.00,611000.00,1234");
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 2; }, 5000));
+    app->SetPref("percentage", "False");
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 3; }, 5000));
+    EXPECT_EQ(State(), Shown::Normal);
+    EXPECT_EQ(app->StockMenu->Menu()->Item(2)->Title, "Stock Price: \t\t625,000.00");
 }
 
 TEST_F(RefreshOutcomes, ChoosingASymbolShowsItsQuote)

@@ -57,10 +57,10 @@ public:
         steps << QStringLiteral("GetStockData");
         App::GetStockData();
     }
-    bool ConnectionAvailable() override
+    void ConnectionAvailable(std::function<void(bool)> answer) override
     {
         ++refreshes;
-        return false;
+        answer(false);
     }
     void SetUpUpdateHelper() override
     {

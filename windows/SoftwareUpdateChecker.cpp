@@ -47,12 +47,14 @@ bool ShowFailure(const QString& message, const QString& explanation, const QStri
 }
 }
 
-void SoftwareUpdateChecker::Event_PageReceived(const QString&, int, const InternetHeaders&,
+void SoftwareUpdateChecker::Event_PageReceived(const QString&, int httpStatus, const InternetHeaders&,
                                                const QString& content)
 {
     // Nobody else may hold this checker: it must outlive its own dialogs.
     const auto self = weak_from_this().lock();
-    if (NthField(content, QStringLiteral(","), 1) != kProductName && InStr(content, QStringLiteral("404")) > 0)
+    // Only a version file is analysed: an error status, or a reply that does not begin with the
+    // product name, means the update server is unavailable.
+    if (httpStatus >= 400 || NthField(content, QStringLiteral(","), 1) != kProductName)
         Show404Message();
     else
         AnalyzeVersionData(content);

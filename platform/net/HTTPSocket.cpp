@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 
@@ -85,12 +86,16 @@ struct HTTPSocket::Impl {
     QObject context;                          // receiver of the reply's signals
     QPointer<QNetworkReply> reply;            // the request in flight
     QString url;                              // its address as given
+    QByteArray body;                          // what has come of its body so far
+    QTimer deadline;                          // ends the request when it takes too long
     std::shared_ptr<HTTPSocket> keepAlive;    // holds the socket while its request is in flight
-    int timeout = 60000;
+    int deadlineMs = HTTPSocket::kDefaultDeadline;
 
     // Forgets the request in flight without raising anything.
     void Abandon()
     {
+        deadline.stop();
+        body = QByteArray();
         if (QNetworkReply* r = reply) {
             QObject::disconnect(r, nullptr, &context, nullptr);
             reply = nullptr;
@@ -98,9 +103,33 @@ struct HTTPSocket::Impl {
             r->deleteLater();
         }
     }
+
+    // Takes what the reply has ready into the body; false once the body would pass the cap.
+    bool ReadAvailable(QNetworkReply* r)
+    {
+        while (r->bytesAvailable() > 0) {
+            const qint64 room = kMaximumBodySize - body.size();
+            if (r->bytesAvailable() > room)
+                return false;
+            if (body.isNull()) {
+                // Room for the whole body at once, so that it is never copied as it grows;
+                // pages that are not written to take no memory.
+                const qint64 announced = r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                body.reserve(announced > 0 && announced <= kMaximumBodySize ? announced + 1 : kMaximumBodySize);
+            }
+            body += r->read(std::min<qint64>(r->bytesAvailable(), kReadBufferSize));
+        }
+        return true;
+    }
+
+    static constexpr qint64 kReadBufferSize = 256 * 1024;
 };
 
-HTTPSocket::HTTPSocket() : d(std::make_unique<Impl>()) {}
+HTTPSocket::HTTPSocket() : d(std::make_unique<Impl>())
+{
+    d->deadline.setSingleShot(true);
+    d->deadline.setTimerType(Qt::PreciseTimer);
+}
 
 HTTPSocket::~HTTPSocket()
 {
@@ -113,8 +142,8 @@ void HTTPSocket::Close()
     const std::shared_ptr<HTTPSocket> self = std::move(d->keepAlive);
 }
 
-int HTTPSocket::TransferTimeout() const { return d->timeout; }
-void HTTPSocket::SetTransferTimeout(int ms) { d->timeout = ms; }
+int HTTPSocket::Deadline() const { return d->deadlineMs; }
+void HTTPSocket::SetDeadline(int ms) { d->deadlineMs = ms; }
 
 void HTTPSocket::Get(const QString& url)
 {
@@ -126,17 +155,43 @@ void HTTPSocket::Get(const QString& url)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(std::max(d->timeout, 1));
 
     QNetworkReply* reply = Manager()->get(request);
+    // The network thread holds no more of the body than this before it is read.
+    reply->setReadBufferSize(Impl::kReadBufferSize);
     d->reply = reply;
     d->url = url;
     d->keepAlive = weak_from_this().lock();
 
-    QObject::connect(reply, &QNetworkReply::finished, &d->context, [this, reply] {
+    // Ends the request without its reply, raising the error.
+    auto fail = [this](int code) {
+        const std::shared_ptr<HTTPSocket> self = std::move(d->keepAlive);
+        d->Abandon();
+        Event_Error(code);
+    };
+
+    QObject::disconnect(&d->deadline, nullptr, &d->context, nullptr);
+    QObject::connect(&d->deadline, &QTimer::timeout, &d->context, [fail] { fail(kErrorTimedOut); });
+    d->deadline.start(std::max(d->deadlineMs, 0));
+
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &d->context, [this, reply, fail] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaximumBodySize)
+            fail(kErrorOther);
+    });
+    QObject::connect(reply, &QIODevice::readyRead, &d->context, [this, reply, fail] {
+        if (!d->ReadAvailable(reply))
+            fail(kErrorOther);
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &d->context, [this, reply, fail] {
+        if (!d->ReadAvailable(reply)) {
+            fail(kErrorOther);
+            return;
+        }
         // Held until the handler has run; the socket may go when it lets go.
         const std::shared_ptr<HTTPSocket> self = std::move(d->keepAlive);
         const QString requested = d->url;
+        const QByteArray body = std::exchange(d->body, QByteArray());
+        d->deadline.stop();
         QObject::disconnect(reply, nullptr, &d->context, nullptr);
         d->reply = nullptr;
         reply->deleteLater();
@@ -144,11 +199,6 @@ void HTTPSocket::Get(const QString& url)
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (error == QNetworkReply::NoError || (status.isValid() && !IsTransportError(error))) {
-            const QByteArray body = reply->readAll();
-            if (body.size() > kMaximumBodySize) {
-                Event_Error(kErrorOther);
-                return;
-            }
             InternetHeaders headers;
             headers.Entries = reply->rawHeaderPairs();
             Event_PageReceived(requested, status.toInt(), headers,
@@ -157,17 +207,10 @@ void HTTPSocket::Get(const QString& url)
             Event_Error(ErrorCode(error));
         }
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &d->context,
-                     [this](qint64 received, qint64 total) {
-        if (received <= kMaximumBodySize && total <= kMaximumBodySize)
-            return;
-        const std::shared_ptr<HTTPSocket> self = std::move(d->keepAlive);
-        d->Abandon();
-        Event_Error(kErrorOther);
-    });
     // The manager goes with the application object; a request it takes along ends here.
     QObject::connect(reply, &QObject::destroyed, &d->context, [this] {
         d->reply = nullptr;
+        d->deadline.stop();
         const std::shared_ptr<HTTPSocket> self = std::move(d->keepAlive);
     });
 }

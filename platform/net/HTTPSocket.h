@@ -37,25 +37,28 @@ public:
     // keeps itself alive for it.
     void Close();
 
-    // The whole reply body arrived, whatever the HTTP status.
+    // The whole reply body arrived, whatever the HTTP status. The body is read as it comes and
+    // never held beyond kMaximumBodySize: a longer one fails with kErrorOther as soon as it
+    // passes that size, whether or not the reply announced its length.
     virtual void Event_PageReceived(const QString& url, int httpStatus,
                                     const InternetHeaders& headers, const QString& content);
     // The request failed. 103: the host cannot be reached (name not resolved, network
     // unreachable). Other codes for other failures (refused, reset, timeout, ...).
     virtual void Event_Error(int code);
 
-    // How long a request may go without receiving anything before it fails with
-    // kErrorTimedOut; 60 seconds unless changed. Applies to the next Get.
-    int TransferTimeout() const;
-    void SetTransferTimeout(int ms);
+    // How long a request may take in all, from Get to the last byte of its reply, before it is
+    // abandoned with kErrorTimedOut; 60 seconds unless changed. Applies to the next Get.
+    int Deadline() const;
+    void SetDeadline(int ms);
 
     // Error codes passed to Event_Error.
     static constexpr int kErrorNoConnection = 103;   // name not resolved, network unreachable
     static constexpr int kErrorConnectionLost = 102; // refused, closed or reset by the other end
-    static constexpr int kErrorTimedOut = 104;       // nothing received for TransferTimeout
+    static constexpr int kErrorTimedOut = 104;       // the reply did not end within the deadline
     static constexpr int kErrorOther = 100;          // anything else (bad address, protocol, TLS)
     // A reply body larger than this fails with kErrorOther.
     static constexpr qint64 kMaximumBodySize = 8 * 1024 * 1024;
+    static constexpr int kDefaultDeadline = 60000;
 
 private:
     struct Impl;

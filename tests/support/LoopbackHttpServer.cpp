@@ -2,6 +2,11 @@
 
 #include <QTcpSocket>
 #include <QTimer>
+#include <sys/socket.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <memory>
 
 LoopbackHttpServer::LoopbackHttpServer()
 {
@@ -63,6 +68,17 @@ void LoopbackHttpServer::onConnection()
             mRequests.append(request);
             const QString path = QString::fromLatin1(request.target).section(QLatin1Char('?'), 0, 0);
             const Reply reply = mReplies.value(path, mReplies.value(QStringLiteral("*"), Reply{404, "Not Found", Behaviour::Answer, 0}));
+            if (reply.behaviour == Behaviour::Stream) {
+                Stream(socket, reply);
+                return;
+            }
+            if (reply.behaviour == Behaviour::Trickle) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n");
+                auto* tick = new QTimer(socket);
+                connect(tick, &QTimer::timeout, socket, [socket] { socket->write("A"); });
+                tick->start(std::max(reply.delayMs, 1));
+                return;
+            }
             auto answer = [socket, reply] {
                 if (reply.behaviour == Behaviour::CloseEarly) {
                     socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npartial");
@@ -85,6 +101,66 @@ void LoopbackHttpServer::onConnection()
                 answer();
         });
     }
+}
+
+void LoopbackHttpServer::Stream(QTcpSocket* socket, const Reply& reply)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+    head += "Content-Type: text/plain\r\nConnection: close\r\n";
+    head += reply.announceLength ? "Content-Length: " + QByteArray::number(reply.streamBytes) + "\r\n"
+                                 : QByteArray("Transfer-Encoding: chunked\r\n");
+    head += "\r\n";
+    // The body goes out from a thread of its own, as fast as the connection takes it, so that
+    // the client gets it at the pace of a real fast server and not at that of this event loop.
+    // Only one block of it exists at a time.
+    const int fd = ::dup(int(socket->socketDescriptor()));
+    socket->abort();
+    if (fd < 0)
+        return;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto stream = std::make_unique<Streamer>();
+    stream->fd = fd;
+    const qint64 length = reply.streamBytes;
+    const bool chunked = !reply.announceLength;
+    stream->thread = std::thread([fd, head, length, chunked] {
+        auto send = [fd](const char* data, qint64 size) {
+            while (size > 0) {
+                const ssize_t n = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+                if (n <= 0)
+                    return false;
+                data += n;
+                size -= n;
+            }
+            return true;
+        };
+        const QByteArray block(256 * 1024, 'A');
+        const QByteArray blockHead = QByteArray::number(qint64(block.size()), 16) + "\r\n";
+        bool ok = send(head.constData(), head.size());
+        for (qint64 left = length; ok && left > 0;) {
+            const qint64 n = std::min<qint64>(left, block.size());
+            if (chunked) {
+                const QByteArray size = n == block.size() ? blockHead : QByteArray::number(n, 16) + "\r\n";
+                ok = send(size.constData(), size.size());
+            }
+            ok = ok && send(block.constData(), n);
+            if (chunked)
+                ok = ok && send("\r\n", 2);
+            left -= n;
+        }
+        if (ok && chunked)
+            send("0\r\n\r\n", 5);
+        ::shutdown(fd, SHUT_WR);
+    });
+    mStreamers.push_back(std::move(stream));
+}
+
+LoopbackHttpServer::Streamer::~Streamer()
+{
+    // A client that stopped reading must not keep the thread waiting.
+    ::shutdown(fd, SHUT_RDWR);
+    if (thread.joinable())
+        thread.join();
+    ::close(fd);
 }
 
 quint16 ClosedLoopbackPort()

@@ -1,22 +1,31 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the tests: answers each path with a fixed status and
-// body, or closes the connection early, or never answers. Records every request it gets.
+// body, or closes the connection early, or never answers, or streams a long body made as it
+// goes (as fast as the client reads it), or trickles a body one byte at a time. Records every
+// request it gets.
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QTcpServer>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QTcpSocket;
 
 class LoopbackHttpServer : public QObject {
 public:
-    enum class Behaviour { Answer, CloseEarly, Hang };
+    enum class Behaviour { Answer, CloseEarly, Hang, Stream, Trickle };
     struct Reply {
         int status = 200;
         QByteArray body;
         Behaviour behaviour = Behaviour::Answer;
-        int delayMs = 0;   // wait this long before answering
+        int delayMs = 0;   // wait this long before answering; Trickle: between two bytes
         QByteArray contentType = "text/plain";
+        qint64 streamBytes = 0;       // Stream: the length of the body, all "A"
+        bool announceLength = true;   // Stream: with Content-Length; otherwise chunked
     };
     struct Request {
         QByteArray method;
@@ -41,8 +50,17 @@ public:
 
 private:
     void onConnection();
+    void Stream(QTcpSocket* socket, const Reply& reply);
+
+    // A body being streamed from a thread of its own.
+    struct Streamer {
+        int fd = -1;
+        std::thread thread;
+        ~Streamer();
+    };
 
     QTcpServer mServer;
+    std::vector<std::unique_ptr<Streamer>> mStreamers;
     QHash<QString, Reply> mReplies;
     QList<Request> mRequests;
 };

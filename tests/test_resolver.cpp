@@ -1,0 +1,249 @@
+// The connectivity test against a DNS server that never answers, through the program's real
+// resolver path: the event loop stays free, the refresh ends in the no-connection state once the
+// lookups' wait is over, refreshes asked meanwhile join the test under way, and the quote comes
+// back at the next refresh once the names resolve.
+//
+// The resolver is pointed at a silent server on 127.0.0.1 in a private mount and network
+// namespace: the test program runs itself again there (under `unshare`, as root), with its own
+// resolv.conf, hosts and nsswitch.conf bound over the machine's.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+#include <cmath>
+#include <cstring>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "App.h"
+#include "ClassPriceUpdateTimer.h"
+#include "FolderItem.h"
+#include "Hosts.h"
+#include "LoopbackHttpServer.h"
+#include "NSImageMBS.h"
+#include "NSMenuMBS.h"
+#include "NSStatusItemMBS.h"
+#include "Network.h"
+#include "Picture.h"
+#include "TestApp.h"
+
+namespace {
+
+const char* const kInNamespace = "ZENTRILO_TEST_SILENT_RESOLVER";
+// Names under a domain reserved for testing; in the namespace only the hosts file can hold them.
+const QString kFirst = QStringLiteral("connectivity-one.zentrilo.test");
+const QString kSecond = QStringLiteral("connectivity-two.zentrilo.test");
+const QString kQuotePath = QStringLiteral("/d/quotes.csv");
+
+// Counts the connectivity tests and their answers.
+class CountingApp : public TestApp {
+public:
+    void ConnectionAvailable(std::function<void(bool)> answer) override
+    {
+        ++tests;
+        App::ConnectionAvailable([this, answer](bool available) {
+            ++answers;
+            answer(available);
+        });
+    }
+    int tests = 0;
+    int answers = 0;
+};
+
+// A DNS server that reads every query and never answers; it notes the names asked for.
+class SilentDnsServer {
+public:
+    bool Listen() { return mSocket.bind(QHostAddress::LocalHost, 53); }
+    SilentDnsServer()
+    {
+        QObject::connect(&mSocket, &QUdpSocket::readyRead, [this] {
+            while (mSocket.hasPendingDatagrams())
+                mQueries += mSocket.receiveDatagram().data();
+        });
+    }
+    // Whether a query for the name came: DNS writes its labels each after its length.
+    bool Asked(const QString& name) const
+    {
+        QByteArray wire;
+        for (const QString& label : name.split(QLatin1Char('.')))
+            wire += char(label.size()) + label.toLatin1();
+        return mQueries.contains(wire);
+    }
+
+private:
+    QUdpSocket mSocket;
+    QByteArray mQueries;
+};
+
+// The loopback interface of a fresh network namespace is down.
+bool BringLoopbackUp()
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0)
+        return false;
+    ifreq ifr = {};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = ::ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
+    ok = ok && ::ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
+    ::close(s);
+    return ok;
+}
+
+int BoldWidth(const QString& text)
+{
+    auto pic = NewPicture(100, 16, 16);
+    Graphics& g = pic->GetGraphics();
+    g.Bold = true;
+    g.TextSize = 11;
+    return int(std::ceil(g.StringWidth(text)));
+}
+
+bool ShowsNoConnection(const class App& app)
+{
+    const auto menu = app.StockMenu->Menu();
+    const auto image = app.StockMenu->image();
+    return menu && image && menu->Count() == 11 && menu->Item(0)->Title == QLatin1String("Symbols") &&
+           image->Width() == BoldWidth(QStringLiteral("No Connection")) + 15;
+}
+
+bool ShowsQuote(const class App& app)
+{
+    const auto menu = app.StockMenu->Menu();
+    return menu && menu->Count() == 24 && menu->Item(1)->Title == QLatin1String("Symbol: \t\tAAPL");
+}
+
+// How late zero-interval timers fire while the event loop runs for ms milliseconds: the worst.
+qint64 RunMeasuringTimerDelay(int ms)
+{
+    qint64 worst = 0;
+    QElapsedTimer total;
+    total.start();
+    while (total.elapsed() < ms) {
+        QElapsedTimer since;
+        since.start();
+        bool fired = false;
+        QTimer::singleShot(0, [&] { fired = true; });
+        while (!fired)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        worst = std::max(worst, since.elapsed());
+        QTest::qWait(20);
+    }
+    return worst;
+}
+
+void TheRunInTheNamespace()
+{
+    ASSERT_TRUE(BringLoopbackUp());
+    SilentDnsServer dns;
+    ASSERT_TRUE(dns.Listen());
+    LoopbackHttpServer server;
+    server.setReply(kQuotePath, 200, "AAPL,123.45,6/15/2007,4:00pm,+1.5,122.00,124.10,121.90,12345678");
+    server.setReply(QStringLiteral("/versions/zentrilo.txt"), 200, "Zentrilo,100,100");
+    Hosts::QuoteService = server.hostAndPort();
+    Hosts::MakerServer = server.hostAndPort();
+    Hosts::ConnectivityFirst = kFirst;
+    Hosts::ConnectivitySecond = kSecond;
+    Network::SetConnectedForTesting(true);
+    NSStatusItemMBS::SetStatusAreaForTesting(true, 0);
+    SetApplicationFolderForTesting(QDir::tempPath());
+
+    // The real start-up: it returns with the status item up and the first refresh under way.
+    RemovePrefsFile();
+    auto app = TestApp::Install<CountingApp>();
+    QElapsedTimer clock;
+    clock.start();
+    app->Event_Open();
+    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(app->StockMenu);
+    EXPECT_TRUE(app->StockMenu->image());
+    EXPECT_EQ(app->tests, 1);
+    EXPECT_EQ(app->answers, 0);
+
+    // While the resolver is silent the event loop serves everything at once, and a refresh
+    // asked meanwhile (a tick, "Update Quote") joins the test under way.
+    EXPECT_LT(RunMeasuringTimerDelay(1000), 100);
+    app->MyTimer->Event_Action();
+    app->GetStockData();
+    EXPECT_EQ(app->tests, 1);
+    EXPECT_LT(RunMeasuringTimerDelay(2500), 100);
+    EXPECT_EQ(app->answers, 0);
+
+    // The lookups' wait ends: no connection, and the rapid period.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->answers == 1; }, 5000));
+    const qint64 answeredAfter = clock.elapsed();
+    EXPECT_GE(answeredAfter, Network::kLookupLimitMs - 100);
+    EXPECT_LT(answeredAfter, Network::kLookupLimitMs + 1000);
+    EXPECT_EQ(app->tests, 1);
+    EXPECT_TRUE(ShowsNoConnection(*app));
+    EXPECT_EQ(app->MyTimer->Period(), 5000);
+    EXPECT_EQ(server.requestCount(kQuotePath), 0);
+    // The resolver really was asked, for both names.
+    EXPECT_TRUE(dns.Asked(kFirst));
+    EXPECT_TRUE(dns.Asked(kSecond));
+
+    // The names resolve again (the resolver's earlier lookups are still waiting for the silent
+    // server): the next tick of the rapid period brings the quote.
+    QFile hosts(qEnvironmentVariable("ZENTRILO_TEST_HOSTS_FILE"));
+    ASSERT_TRUE(hosts.open(QIODevice::Append));
+    hosts.write("127.0.0.1 " + kFirst.toLatin1() + " " + kSecond.toLatin1() + "\n");
+    hosts.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsQuote(*app); }, 5000 + 1500));
+    EXPECT_EQ(app->tests, 2);
+    EXPECT_EQ(server.requestCount(kQuotePath), 1);
+    EXPECT_EQ(app->MyTimer->Period(), 60000);
+
+    app->MyTimer->SetMode(Timer::ModeOff);
+    Application::SetCurrent(nullptr);
+    RemovePrefsFile();
+}
+
+TEST(SilentResolver, TheEventLoopStaysFreeAndTheRefreshEndsWithoutAConnection)
+{
+    if (qEnvironmentVariableIsSet(kInNamespace)) {
+        TheRunInTheNamespace();
+        return;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const char* name, const QByteArray& content) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    };
+    // The resolver gives up well after the program's own wait of 5 seconds.
+    ASSERT_TRUE(write("resolv.conf", "nameserver 127.0.0.1\noptions timeout:9 attempts:1\n"));
+    ASSERT_TRUE(write("hosts", "127.0.0.1 localhost\n"));
+    ASSERT_TRUE(write("nsswitch.conf", "hosts: files dns\n"));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kInNamespace), QStringLiteral("1"));
+    env.insert(QStringLiteral("ZENTRILO_TEST_HOSTS_FILE"), dir.filePath(QStringLiteral("hosts")));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QString script = QStringLiteral(
+        "mount --bind \"$1/resolv.conf\" /etc/resolv.conf && mount --bind \"$1/hosts\" /etc/hosts && "
+        "mount --bind \"$1/nsswitch.conf\" /etc/nsswitch.conf && shift && exec \"$@\"");
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("--mount"), QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("sh"),
+                 QStringLiteral("-c"), script, QStringLiteral("sh"), dir.path(),
+                 QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=SilentResolver.TheEventLoopStaysFreeAndTheRefreshEndsWithoutAConnection")});
+    ASSERT_TRUE(child.waitForFinished(120000)) << "the run in the namespace did not end";
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+}
