@@ -254,10 +254,10 @@ public:
         ++activationsRaised;
         App::Event_Activate();
     }
-    bool ConnectionAvailable() override
+    void ConnectionAvailable(std::function<void(bool)> answer) override
     {
         refreshesAfterAlerts.push_back(responder->seen().size());
-        return false;
+        answer(false);
     }
     void CheckForUpdates() override
     {

@@ -428,7 +428,7 @@ public:
 // no-connection state serve as the rebuilds of a refresh timer.
 class MenuApp : public TestApp {
 public:
-    bool ConnectionAvailable() override { return true; }
+    void ConnectionAvailable(std::function<void(bool)> answer) override { answer(true); }
     void BringAppToFront() override {}
 };
 

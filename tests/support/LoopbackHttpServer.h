@@ -23,9 +23,9 @@ public:
         QByteArray body;
         Behaviour behaviour = Behaviour::Answer;
         int delayMs = 0;   // wait this long before answering; Trickle: between two bytes
-        QByteArray contentType = "text/plain";
         qint64 streamBytes = 0;       // Stream: the length of the body, all "A"
         bool announceLength = true;   // Stream: with Content-Length; otherwise chunked
+        QByteArray contentType = "text/plain";
     };
     struct Request {
         QByteArray method;
