@@ -17,33 +17,27 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
-#include <QNetworkDatagram>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QUdpSocket>
 #include <algorithm>
-#include <atomic>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
+#include <functional>
+#include <map>
 
 #include "App.h"
 #include "ClassPriceUpdateTimer.h"
 #include "ClassStockDataRetriever.h"
 #include "Dictionary.h"
 #include "Hosts.h"
+#include "LoopbackHttpServer.h"
 #include "MenuUpdater.h"
 #include "NSImageMBS.h"
 #include "NSMenuMBS.h"
 #include "NSStatusItemMBS.h"
 #include "Network.h"
+#include "SilentResolver.h"
+#include "TimerDelay.h"
 
 namespace {
 
@@ -151,88 +145,6 @@ int WidestPicture()
 
 // ---- A server that sends 200 MB ----
 
-// Streams a body of the given length from a thread of its own, as fast as the client takes it.
-class StreamingServer {
-public:
-    StreamingServer()
-    {
-        mListener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(mListener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(mListener, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(mListener, reinterpret_cast<sockaddr*>(&a), &len);
-        mPort = ntohs(a.sin_port);
-    }
-    ~StreamingServer()
-    {
-        ::shutdown(mListener, SHUT_RDWR);
-        ::close(mListener);
-        if (mThread.joinable())
-            mThread.join();
-    }
-    quint16 Port() const { return mPort; }
-
-    // Serves one connection: a 200 reply of `length` bytes, or the given body.
-    void ServeOnce(qint64 length, bool announce, QByteArray body = {})
-    {
-        if (mThread.joinable())
-            mThread.join();
-        mThread = std::thread([this, length, announce, body] {
-            const int fd = ::accept(mListener, nullptr, nullptr);
-            if (fd < 0)
-                return;
-            char buffer[4096];
-            QByteArray request;
-            while (!request.contains("\r\n\r\n")) {
-                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                request.append(buffer, n);
-            }
-            auto send = [fd](const char* data, qint64 size) {
-                while (size > 0) {
-                    const ssize_t n = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
-                    if (n <= 0)
-                        return false;
-                    data += n;
-                    size -= n;
-                }
-                return true;
-            };
-            QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n";
-            if (!body.isNull()) {
-                head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-                send(head.constData(), head.size());
-            } else {
-                head += announce ? "Content-Length: " + QByteArray::number(length) + "\r\n\r\n"
-                                 : QByteArray("Transfer-Encoding: chunked\r\n\r\n");
-                bool ok = send(head.constData(), head.size());
-                const QByteArray block(256 * 1024, 'A');
-                for (qint64 left = length; ok && left > 0; left -= block.size()) {
-                    const QByteArray size = QByteArray::number(qint64(block.size()), 16) + "\r\n";
-                    if (!announce)
-                        ok = send(size.constData(), size.size());
-                    ok = ok && send(block.constData(), block.size());
-                    if (!announce)
-                        ok = ok && send("\r\n", 2);
-                }
-            }
-            ::shutdown(fd, SHUT_WR);
-            while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-            }
-            ::close(fd);
-        });
-    }
-
-private:
-    int mListener = -1;
-    quint16 mPort = 0;
-    std::thread mThread;
-};
-
 struct LargeReplyResult {
     long grownKilobytes = -1;
     int code = 0;
@@ -243,9 +155,9 @@ LargeReplyResult LargeReply(bool announce)
 {
     LargeReplyResult result;
     auto fetcher = MakeApp();
-    StreamingServer server;
-    Hosts::QuoteService = QStringLiteral("127.0.0.1:%1").arg(server.Port());
-    server.ServeOnce(200'000'000, announce);
+    LoopbackHttpServer server;
+    Hosts::QuoteService = server.hostAndPort();
+    server.setReply(QStringLiteral("*"), {200, {}, LoopbackHttpServer::Behaviour::Stream, 0, 200'000'000, announce});
     Spin(50);
     const long before = StatusKilobytes("VmRSS:");
     if (!ResetPeak())
@@ -255,7 +167,7 @@ LargeReplyResult LargeReply(bool announce)
         return result;
     result.grownKilobytes = StatusKilobytes("VmHWM:") - before;
     result.code = fetcher->lastCode;
-    server.ServeOnce(0, true, "AAPL,123.45,6/15/2007,4:00pm,+1.5,122.00,124.10,121.90,12345678");
+    server.setReply(QStringLiteral("*"), 200, "AAPL,123.45,6/15/2007,4:00pm,+1.5,122.00,124.10,121.90,12345678");
     fetcher->GetStockData(QStringLiteral("AAPL"));
     SpinUntil([&] { return fetcher->pages > 0; }, 10000);
     const auto menu = App().StockMenu->Menu();
@@ -268,32 +180,14 @@ LargeReplyResult LargeReply(bool announce)
 
 // ---- A DNS server that never answers (run in the namespace) ----
 
-bool BringLoopbackUp()
-{
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (s < 0)
-        return false;
-    ifreq ifr = {};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ::ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
-    ok = ok && ::ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
-    ::close(s);
-    return ok;
-}
-
 // Prints "startup-ms N", "worst-timer-ms N", "no-connection-ms N", "menu-ms N".
 int SilentResolverRun()
 {
     if (!BringLoopbackUp())
         return 2;
-    QUdpSocket dns;
-    if (!dns.bind(QHostAddress::LocalHost, 53))
+    SilentDnsServer dns;
+    if (!dns.Listen())
         return 2;
-    QObject::connect(&dns, &QUdpSocket::readyRead, [&] {
-        while (dns.hasPendingDatagrams())
-            dns.receiveDatagram();
-    });
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     Hosts::ConnectivityFirst = QStringLiteral("connectivity-one.zentrilo.test");
@@ -313,14 +207,9 @@ int SilentResolverRun()
     // Zero-interval timers and a menu rendering, over two rapid periods.
     qint64 worst = 0, menu = 0, noConnection = -1;
     while (clock.elapsed() < 11000) {
+        worst = std::max(worst, ZeroTimerDelay());
         QElapsedTimer since;
         since.start();
-        bool fired = false;
-        QTimer::singleShot(0, [&] { fired = true; });
-        while (!fired)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        worst = std::max(worst, since.elapsed());
-        since.restart();
         delete RenderToQMenu(app->StockMenu->Menu());
         menu = std::max(menu, since.elapsed());
         if (noConnection < 0 && app->StockMenu->Menu() && app->StockMenu->Menu()->Count() == 11)
@@ -340,24 +229,14 @@ int SilentResolverRun()
 std::map<QString, long long> SilentResolver()
 {
     std::map<QString, long long> numbers;
-    QTemporaryDir dir;
-    auto write = [&](const char* name, const QByteArray& content) {
-        QFile f(dir.filePath(QLatin1String(name)));
-        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-    };
-    if (!write("resolv.conf", "nameserver 127.0.0.1\noptions timeout:9 attempts:1\n") ||
-        !write("hosts", "127.0.0.1 localhost\n") || !write("nsswitch.conf", "hosts: files dns\n"))
+    SilentResolverNamespace resolver;
+    if (!resolver.Prepare())
         return numbers;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZENTRILO_BENCH_SILENT_RESOLVER"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
-    const QString script = QStringLiteral(
-        "mount --bind \"$1/resolv.conf\" /etc/resolv.conf && mount --bind \"$1/hosts\" /etc/hosts && "
-        "mount --bind \"$1/nsswitch.conf\" /etc/nsswitch.conf && shift && exec \"$@\"");
-    child.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--net"), QStringLiteral("--"),
-                                            QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
-                                            dir.path(), QCoreApplication::applicationFilePath()});
+    resolver.Start(child, QCoreApplication::applicationFilePath());
     if (!child.waitForFinished(60000) || child.exitCode() != 0) {
         std::printf("the silent-resolver run ended with %d: %s\n", child.exitCode(),
                     child.readAllStandardError().constData());
@@ -422,9 +301,9 @@ int main(int argc, char** argv)
     {
         // The same reply through a real connection, transfer and decoding included.
         auto fetcher = MakeApp();
-        StreamingServer server;
-        Hosts::QuoteService = QStringLiteral("127.0.0.1:%1").arg(server.Port());
-        server.ServeOnce(0, true, QByteArray(2'000'000, 'A'));
+        LoopbackHttpServer server;
+        Hosts::QuoteService = server.hostAndPort();
+        server.setReply(QStringLiteral("*"), {200, {}, LoopbackHttpServer::Behaviour::Stream, 0, 2'000'000, true});
         QElapsedTimer clock;
         clock.start();
         fetcher->GetStockData(QStringLiteral("AAPL"));

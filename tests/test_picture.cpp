@@ -16,22 +16,13 @@
 #include "NSStatusItemMBS.h"
 #include "Picture.h"
 #include "StockPriceGraphicCreator.h"
+#include "TextWidth.h"
 
 namespace {
 const QRgb kGreen = qRgb(35, 173, 44);
 const QRgb kRed = qRgb(211, 65, 38);
 const QRgb kLightGrey = qRgb(192, 192, 192);
 const QRgb kDarkGrey = qRgb(125, 125, 125);
-
-// Width of a text as the pictures measure it: bold, size 11, in whole pixels (rounded up).
-int BoldWidth(const QString& text)
-{
-    auto pic = NewPicture(100, 16, 16);
-    Graphics& g = pic->GetGraphics();
-    g.Bold = true;
-    g.TextSize = 11;
-    return int(std::ceil(g.StringWidth(text)));
-}
 
 double PlainWidth(const QString& text)
 {

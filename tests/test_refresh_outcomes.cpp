@@ -7,11 +7,11 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
-#include <cmath>
 
 #include "App.h"
 #include "ClassPriceUpdateTimer.h"
 #include "ClassStockDataRetriever.h"
+#include "CountingApp.h"
 #include "Dictionary.h"
 #include "Hosts.h"
 #include "LoopbackHttpServer.h"
@@ -20,8 +20,8 @@
 #include "NSMenuMBS.h"
 #include "NSStatusItemMBS.h"
 #include "Network.h"
-#include "Picture.h"
 #include "TestApp.h"
+#include "TextWidth.h"
 
 namespace {
 // Qt refuses this name before asking any resolver: nothing leaves the machine.
@@ -44,30 +44,6 @@ public:
     }
     int events = 0;
 };
-
-// Counts the connectivity tests and their answers.
-class CountingApp : public TestApp {
-public:
-    void ConnectionAvailable(std::function<void(bool)> answer) override
-    {
-        ++tests;
-        App::ConnectionAvailable([this, answer](bool available) {
-            ++answers;
-            answer(available);
-        });
-    }
-    int tests = 0;
-    int answers = 0;
-};
-
-int BoldWidth(const QString& text)
-{
-    auto pic = NewPicture(100, 16, 16);
-    Graphics& g = pic->GetGraphics();
-    g.Bold = true;
-    g.TextSize = 11;
-    return int(std::ceil(g.StringWidth(text)));
-}
 
 enum class Shown { Loading, Normal, NoConnection, ConnectionError, Unknown };
 

@@ -13,20 +13,12 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <QNetworkDatagram>
-#include <QUdpSocket>
-#include <cmath>
-#include <cstring>
-#include <net/if.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <algorithm>
 
 #include "App.h"
 #include "ClassPriceUpdateTimer.h"
+#include "CountingApp.h"
 #include "FolderItem.h"
 #include "Hosts.h"
 #include "LoopbackHttpServer.h"
@@ -34,8 +26,10 @@
 #include "NSMenuMBS.h"
 #include "NSStatusItemMBS.h"
 #include "Network.h"
-#include "Picture.h"
+#include "SilentResolver.h"
 #include "TestApp.h"
+#include "TextWidth.h"
+#include "TimerDelay.h"
 
 namespace {
 
@@ -44,70 +38,6 @@ const char* const kInNamespace = "ZENTRILO_TEST_SILENT_RESOLVER";
 const QString kFirst = QStringLiteral("connectivity-one.zentrilo.test");
 const QString kSecond = QStringLiteral("connectivity-two.zentrilo.test");
 const QString kQuotePath = QStringLiteral("/d/quotes.csv");
-
-// Counts the connectivity tests and their answers.
-class CountingApp : public TestApp {
-public:
-    void ConnectionAvailable(std::function<void(bool)> answer) override
-    {
-        ++tests;
-        App::ConnectionAvailable([this, answer](bool available) {
-            ++answers;
-            answer(available);
-        });
-    }
-    int tests = 0;
-    int answers = 0;
-};
-
-// A DNS server that reads every query and never answers; it notes the names asked for.
-class SilentDnsServer {
-public:
-    bool Listen() { return mSocket.bind(QHostAddress::LocalHost, 53); }
-    SilentDnsServer()
-    {
-        QObject::connect(&mSocket, &QUdpSocket::readyRead, [this] {
-            while (mSocket.hasPendingDatagrams())
-                mQueries += mSocket.receiveDatagram().data();
-        });
-    }
-    // Whether a query for the name came: DNS writes its labels each after its length.
-    bool Asked(const QString& name) const
-    {
-        QByteArray wire;
-        for (const QString& label : name.split(QLatin1Char('.')))
-            wire += char(label.size()) + label.toLatin1();
-        return mQueries.contains(wire);
-    }
-
-private:
-    QUdpSocket mSocket;
-    QByteArray mQueries;
-};
-
-// The loopback interface of a fresh network namespace is down.
-bool BringLoopbackUp()
-{
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (s < 0)
-        return false;
-    ifreq ifr = {};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ::ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
-    ok = ok && ::ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
-    ::close(s);
-    return ok;
-}
-
-int BoldWidth(const QString& text)
-{
-    auto pic = NewPicture(100, 16, 16);
-    Graphics& g = pic->GetGraphics();
-    g.Bold = true;
-    g.TextSize = 11;
-    return int(std::ceil(g.StringWidth(text)));
-}
 
 bool ShowsNoConnection(const class App& app)
 {
@@ -130,13 +60,7 @@ qint64 RunMeasuringTimerDelay(int ms)
     QElapsedTimer total;
     total.start();
     while (total.elapsed() < ms) {
-        QElapsedTimer since;
-        since.start();
-        bool fired = false;
-        QTimer::singleShot(0, [&] { fired = true; });
-        while (!fired)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        worst = std::max(worst, since.elapsed());
+        worst = std::max(worst, ZeroTimerDelay());
         QTest::qWait(20);
     }
     return worst;
@@ -214,31 +138,18 @@ TEST(SilentResolver, TheEventLoopStaysFreeAndTheRefreshEndsWithoutAConnection)
         TheRunInTheNamespace();
         return;
     }
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto write = [&](const char* name, const QByteArray& content) {
-        QFile f(dir.filePath(QLatin1String(name)));
-        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-    };
     // The resolver gives up well after the program's own wait of 5 seconds.
-    ASSERT_TRUE(write("resolv.conf", "nameserver 127.0.0.1\noptions timeout:9 attempts:1\n"));
-    ASSERT_TRUE(write("hosts", "127.0.0.1 localhost\n"));
-    ASSERT_TRUE(write("nsswitch.conf", "hosts: files dns\n"));
+    SilentResolverNamespace resolver;
+    ASSERT_TRUE(resolver.Prepare());
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kInNamespace), QStringLiteral("1"));
-    env.insert(QStringLiteral("ZENTRILO_TEST_HOSTS_FILE"), dir.filePath(QStringLiteral("hosts")));
+    env.insert(QStringLiteral("ZENTRILO_TEST_HOSTS_FILE"), resolver.HostsFile());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString script = QStringLiteral(
-        "mount --bind \"$1/resolv.conf\" /etc/resolv.conf && mount --bind \"$1/hosts\" /etc/hosts && "
-        "mount --bind \"$1/nsswitch.conf\" /etc/nsswitch.conf && shift && exec \"$@\"");
-    child.start(QStringLiteral("unshare"),
-                {QStringLiteral("--mount"), QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("sh"),
-                 QStringLiteral("-c"), script, QStringLiteral("sh"), dir.path(),
-                 QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=SilentResolver.TheEventLoopStaysFreeAndTheRefreshEndsWithoutAConnection")});
+    resolver.Start(child, QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=SilentResolver.TheEventLoopStaysFreeAndTheRefreshEndsWithoutAConnection")});
     ASSERT_TRUE(child.waitForFinished(120000)) << "the run in the namespace did not end";
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
