@@ -74,7 +74,7 @@ protected:
     {
         x = XvfbSession::Current();
         if (!x)
-            GTEST_SKIP() << "no X server: " << XvfbSession::SkipReason().toStdString();
+            FAIL() << "no X server: " << XvfbSession::SkipReason().toStdString();
         ASSERT_FALSE(bus.address().isEmpty()) << "no private session bus (dbus-daemon missing?)";
         ASSERT_TRUE(config.isValid() && runtime.isValid());
         quotes.setReply(QStringLiteral("*"), 200, kQuoteLine);

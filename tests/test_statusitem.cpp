@@ -228,11 +228,11 @@ TEST(StatusItem, WithOnlyAStatusNotifierHostTheItemGoesThroughTheHost)
 {
     XvfbSession* x = XvfbSession::Current();
     if (!x)
-        GTEST_SKIP() << "no private session bus: " << XvfbSession::SkipReason().toStdString();
+        FAIL() << "no X server: " << XvfbSession::SkipReason().toStdString();
     x->StopTray();
     StatusNotifierWatcherStub host;
     if (!host.Running())
-        GTEST_SKIP() << "no private session bus (dbus-daemon missing?)";
+        FAIL() << "no private session bus (dbus-daemon missing?)";
 
     NSStatusItemMBS item;
     ASSERT_TRUE(item.CreateMenu());
@@ -258,10 +258,10 @@ protected:
     {
         x = XvfbSession::Current();
         if (!x)
-            GTEST_SKIP() << "no X server for the tray tests: " << XvfbSession::SkipReason().toStdString();
+            FAIL() << "no X server for the tray tests: " << XvfbSession::SkipReason().toStdString();
         const QString failed = StartTrayer();
         if (!failed.isEmpty())
-            GTEST_SKIP() << "no tray for the tray tests: " << failed.toStdString();
+            FAIL() << "no tray for the tray tests: " << failed.toStdString();
     }
     void TearDown() override
     {
