@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -274,6 +275,63 @@ TEST_F(OneProgramPerSession, AfterTheFirstWasKilledTheNextStartRunsNormally)
     EXPECT_EQ(later->exitCode(), 0) << Output(later);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Refreshes() == 3; }, 3000)) << Refreshes() << Output(later) << Output(next);
     EXPECT_EQ(next->state(), QProcess::Running) << Output(next);
+}
+
+// Something else holds the program's name on the bus and does not answer the request to
+// activate: either it has no object at the name's path (the bus answers with an error), or its
+// object never answers.
+class SilentObject : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return QString(); }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+};
+
+TEST_F(OneProgramPerSession, AStartThatNobodyAnswersRunsAndTakesTheNameOnceItIsFree)
+{
+    const QString noTray = StartTray();
+    ASSERT_TRUE(noTray.isEmpty()) << noTray.toStdString();
+    const QString name = QStringLiteral("com.orvane.Zentrilo");
+    struct Case {
+        const char* what;
+        bool object;   // an object at the name's path that never answers
+    };
+    const Case cases[] = {{"a holder with no object", false}, {"a holder whose object never answers", true}};
+    int refreshes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString connectionName = QStringLiteral("stand-in");
+        QDBusConnection standIn = QDBusConnection::connectToBus(bus.address(), connectionName);
+        ASSERT_TRUE(standIn.isConnected());
+        SilentObject silent;
+        if (c.object)
+            ASSERT_TRUE(standIn.registerVirtualObject(QStringLiteral("/com/orvane/Zentrilo"), &silent,
+                                                      QDBusConnection::SingleNode));
+        ASSERT_TRUE(standIn.interface()->registerService(name).isValid());
+        ASSERT_TRUE(NameTaken());
+
+        maker.clearRequests();
+        QProcess* program = Start(ZENTRILO_LOOPBACK_EXECUTABLE, Session());
+        ASSERT_TRUE(WaitForStartUp(program, refreshes)) << "the start runs its own start-up";
+        EXPECT_EQ(x->DockedWindowsOf(pid_t(program->processId())).size(), 1u);
+        refreshes = Refreshes();
+
+        // Once the holder lets go, the name is the running program's: later starts hand over.
+        standIn.unregisterObject(QStringLiteral("/com/orvane/Zentrilo"));
+        ASSERT_TRUE(standIn.interface()->unregisterService(name).value());
+        QDBusConnection::disconnectFromBus(connectionName);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return NameTaken(); }, 3000)) << "the program was in line for the name";
+        QProcess* later = Start(ZENTRILO_EXECUTABLE, Session());
+        qint64 took = 0;
+        ASSERT_TRUE(RunToEnd(later, 5000, &took)) << Output(later);
+        EXPECT_EQ(later->exitCode(), 0) << Output(later);
+        EXPECT_LT(took, 1000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Refreshes() == refreshes + 1; }, 3000)) << Output(program);
+        refreshes = Refreshes();
+        EXPECT_EQ(program->state(), QProcess::Running) << Output(program);
+        program->kill();
+        program->waitForFinished(5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !NameTaken(); }, 3000));
+    }
 }
 
 TEST_F(OneProgramPerSession, WithoutASessionBusOrARuntimeFolderTheProgramStarts)

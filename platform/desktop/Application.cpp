@@ -171,9 +171,7 @@ const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
 const QString kApplicationInterface = QStringLiteral("org.freedesktop.Application");
 // RequestName: fail instead of waiting in the queue; and its answers.
 constexpr uint kDoNotQueue = 4;
-constexpr uint kPrimaryOwner = 1;
 constexpr uint kExists = 3;
-constexpr uint kAlreadyOwner = 4;
 constexpr int kRequestNameTimeoutMs = 1000;
 constexpr int kActivateTimeoutMs = 500;
 
@@ -255,6 +253,17 @@ uint RequestBusName(QDBusConnection& bus, const QString& name)
         return 0;
     return reply.arguments().constFirst().toUInt();
 }
+
+// Asks the program that holds the name to activate; true once it has answered the request.
+bool AskToActivate(QDBusConnection& bus, const QString& name, const QString& path)
+{
+    QDBusMessage activate = QDBusMessage::createMethodCall(name, path, kApplicationInterface,
+                                                           QStringLiteral("Activate"));
+    activate << QVariantMap();
+    activate.setAutoStartService(false);
+    // The running program answers at once, even while it is still starting up.
+    return bus.call(activate, QDBus::Block, kActivateTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
 }
 
 bool Application::ActivateRunningInstance()
@@ -276,28 +285,30 @@ bool Application::ActivateRunningInstance()
         return false;
     }
     const uint answer = RequestBusName(bus, name);
-    if (answer == kPrimaryOwner || answer == kAlreadyOwner) {
-        // The name goes back to the bus as soon as the event loop is over, so that a start
-        // during the shut-down is not sent to a program that no longer listens. The bus frees
-        // it by itself when the process ends in any other way.
-        QObject::connect(runtime, &QCoreApplication::aboutToQuit, object, [name] {
-            QDBusMessage release = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
-                                                                  QStringLiteral("ReleaseName"));
-            release << name;
-            QDBusConnection::sessionBus().call(release, QDBus::Block, kRequestNameTimeoutMs);
-        });
-        return false;
+    if (answer == kExists) {
+        if (AskToActivate(bus, name, path)) {
+            bus.unregisterObject(path);
+            delete object;
+            return true;
+        }
+        // Whoever holds the name did not answer (a program on its way out, or one that does
+        // not listen): this one runs by itself, and waits in line for the name, so that the
+        // bus hands it over once the holder lets go of it.
+        QDBusMessage queue =
+            QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, QStringLiteral("RequestName"));
+        queue << name << uint(0);
+        bus.send(queue);
     }
-    bus.unregisterObject(path);
-    delete object;
-    if (answer != kExists)
-        return false;   // the bus did not answer: run by ourselves rather than not at all
-
-    QDBusMessage activate = QDBusMessage::createMethodCall(name, path, kApplicationInterface,
-                                                           QStringLiteral("Activate"));
-    activate << QVariantMap();
-    activate.setAutoStartService(false);
-    // The running program answers at once; one that is busy still finds the request in its queue.
-    bus.call(activate, QDBus::Block, kActivateTimeoutMs);
-    return true;
+    // Holding the name, in line for it, or not told in time (the bus may still grant it): the
+    // object stays, so that the name never leads to a program that does not answer. The name
+    // goes back to the bus as soon as the event loop is over, so that a start during the
+    // shut-down is not sent to a program that no longer listens; the bus frees it by itself
+    // when the process ends in any other way.
+    QObject::connect(runtime, &QCoreApplication::aboutToQuit, object, [name] {
+        QDBusMessage release = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
+                                                              QStringLiteral("ReleaseName"));
+        release << name;
+        QDBusConnection::sessionBus().call(release, QDBus::Block, kRequestNameTimeoutMs);
+    });
+    return false;
 }

@@ -47,9 +47,11 @@ public:
     // One running program per desktop session and user. Takes the program's name on the
     // session bus (the organisation domain reversed, then the application name, as in
     // "com.example.Program"); when another process already holds it, asks that one to
-    // activate and returns true: the caller then ends at once, having touched nothing.
-    // Returns false when this process now holds the name, and also when there is no session
-    // bus or no name to take (every start then runs by itself). The process that holds the
+    // activate and returns true once it has answered: the caller then ends at once, having
+    // touched nothing. Returns false when this process now holds the name; when the holder
+    // does not answer (this process then waits in line and gets the name when the holder lets
+    // go of it); and when there is no session bus or no name to take (every start then runs
+    // by itself). The process that holds the
     // name raises Activate each time it is asked, once Open has returned; a request that comes
     // while Open still runs is ignored. Waits at most about a second in all. Needs a
     // QCoreApplication; call it before Run.
