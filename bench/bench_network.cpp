@@ -157,7 +157,8 @@ LargeReplyResult LargeReply(bool announce)
     auto fetcher = MakeApp();
     LoopbackHttpServer server;
     Hosts::QuoteService = server.hostAndPort();
-    server.setReply(QStringLiteral("*"), {200, {}, LoopbackHttpServer::Behaviour::Stream, 0, 200'000'000, announce});
+    server.setReply(QStringLiteral("*"), {200, {}, LoopbackHttpServer::Behaviour::Stream, 0, 200'000'000,
+                                             announce ? LoopbackHttpServer::Framing::Length : LoopbackHttpServer::Framing::Chunked});
     Spin(50);
     const long before = StatusKilobytes("VmRSS:");
     if (!ResetPeak())
@@ -303,7 +304,7 @@ int main(int argc, char** argv)
         auto fetcher = MakeApp();
         LoopbackHttpServer server;
         Hosts::QuoteService = server.hostAndPort();
-        server.setReply(QStringLiteral("*"), {200, {}, LoopbackHttpServer::Behaviour::Stream, 0, 2'000'000, true});
+        server.setReply(QStringLiteral("*"), {200, {}, LoopbackHttpServer::Behaviour::Stream, 0, 2'000'000, LoopbackHttpServer::Framing::Length});
         QElapsedTimer clock;
         clock.start();
         fetcher->GetStockData(QStringLiteral("AAPL"));
