@@ -697,8 +697,7 @@ TEST_F(Socket, RepliesThatCannotBeReadWholeAreErrors)
     using B = LoopbackHttpServer::Behaviour;
     using F = LoopbackHttpServer::Framing;
     const QByteArray text = QByteArray(20000, 't');
-    QByteArray badCheck = Compressed(text, "gzip");
-    badCheck[badCheck.size() - 8] = char(badCheck[badCheck.size() - 8] ^ 0xff);   // the CRC-32 after the data
+    const QByteArray badCheck = GzipWithBadCheck(text);
     QByteArray corrupt = Compressed(text, "deflate");
     corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x55);
     auto answer = [](const QByteArray& body, F framing, const QByteArray& encoding = {}) {

@@ -84,6 +84,14 @@ QByteArray Compressed(const QByteArray& data, const QByteArray& coding)
     return out;
 }
 
+QByteArray GzipWithBadCheck(const QByteArray& data)
+{
+    QByteArray gzip = Compressed(data, "gzip");
+    // The last eight bytes are the CRC-32 and the length of the data.
+    gzip[gzip.size() - 8] = char(gzip[gzip.size() - 8] ^ 0xff);
+    return gzip;
+}
+
 LoopbackHttpServer::LoopbackHttpServer()
 {
     mServer.listen(QHostAddress::LocalHost, 0);

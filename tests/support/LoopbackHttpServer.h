@@ -94,3 +94,5 @@ quint16 ClosedLoopbackPort();
 // The data compressed as a body of that content coding: "gzip", or "deflate" (zlib's wrapping;
 // "raw deflate" for the bare stream some servers send instead).
 QByteArray Compressed(const QByteArray& data, const QByteArray& coding);
+// The data as a gzip body whose check (the CRC-32 after the compressed data) is wrong.
+QByteArray GzipWithBadCheck(const QByteArray& data);
