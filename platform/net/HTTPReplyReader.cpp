@@ -268,6 +268,10 @@ bool HTTPReplyReader::BodyBytes(QByteArrayView bytes)
     mWireBody += bytes.size();
     if (mWireBody > mMaximumBody)
         return false;
+    // Room for as much as the body may hold, so that it is never copied as it grows; the pages
+    // that are not written to take no memory.
+    if (mBody.isNull() && !bytes.isEmpty())
+        mBody.reserve(qsizetype(mMaximumBody));
     if (mDecoder)
         return mDecoder->Feed(bytes, mBody, mMaximumBody);
     mBody.append(bytes);
