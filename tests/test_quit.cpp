@@ -104,18 +104,9 @@ TEST(QuitWhileLookupsHang, EndsTheProcessWithinASecond)
     }
     SilentResolverNamespace resolver;
     ASSERT_TRUE(resolver.Prepare());
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kInNamespace), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    resolver.Start(child, QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=QuitWhileLookupsHang.EndsTheProcessWithinASecond")});
-    ASSERT_TRUE(child.waitForFinished(120000)) << "the run in the namespace did not end";
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    const auto run = resolver.RunTest(QStringLiteral("QuitWhileLookupsHang.EndsTheProcessWithinASecond"), kInNamespace,
+                                      QProcessEnvironment::systemEnvironment());
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
 }

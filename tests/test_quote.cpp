@@ -613,6 +613,36 @@ TEST_F(Socket, FailuresArriveAsErrorCodes)
     }
 }
 
+// A reply with that body, framing and content coding.
+LoopbackHttpServer::Reply Answer(const QByteArray& body, LoopbackHttpServer::Framing framing,
+                                 const QByteArray& encoding = {})
+{
+    LoopbackHttpServer::Reply r;
+    r.body = body;
+    r.framing = framing;
+    r.contentEncoding = encoding;
+    return r;
+}
+
+// A reply of exactly these bytes, after which the connection closes.
+LoopbackHttpServer::Reply Raw(const QByteArray& bytes)
+{
+    LoopbackHttpServer::Reply r;
+    r.behaviour = LoopbackHttpServer::Behaviour::Raw;
+    r.body = bytes;
+    return r;
+}
+
+// A reply cut short within the body it announces.
+LoopbackHttpServer::Reply CutShort(LoopbackHttpServer::Framing framing)
+{
+    LoopbackHttpServer::Reply r;
+    r.behaviour = LoopbackHttpServer::Behaviour::CloseEarly;
+    r.body = "AAPL,123.45";
+    r.framing = framing;
+    return r;
+}
+
 // A header block of exactly `size` bytes, status line and final empty line included, before
 // a body of four bytes.
 QByteArray ReplyWithHeaderBlockOf(qsizetype size)
@@ -623,23 +653,9 @@ QByteArray ReplyWithHeaderBlockOf(qsizetype size)
 
 TEST_F(Socket, RepliesAreReadWhicheverWayTheirEndIsMarked)
 {
-    using B = LoopbackHttpServer::Behaviour;
     using F = LoopbackHttpServer::Framing;
     const QByteArray quote = "AAPL,123.45,6/15/2007,4:00pm,+1.5,122.00,124.10,121.90,12345678";
     const QByteArray longer = QByteArray(5000, 'q') + quote;   // over several chunks
-    auto answer = [](const QByteArray& body, F framing, const QByteArray& encoding = {}) {
-        LoopbackHttpServer::Reply r;
-        r.body = body;
-        r.framing = framing;
-        r.contentEncoding = encoding;
-        return r;
-    };
-    auto raw = [](const QByteArray& bytes) {
-        LoopbackHttpServer::Reply r;
-        r.behaviour = B::Raw;
-        r.body = bytes;
-        return r;
-    };
     struct Case {
         const char* what;
         LoopbackHttpServer::Reply reply;
@@ -647,35 +663,35 @@ TEST_F(Socket, RepliesAreReadWhicheverWayTheirEndIsMarked)
         QByteArray content;
     };
     const Case cases[] = {
-        {"with its length", answer(quote, F::Length), 200, quote},
-        {"chunked", answer(longer, F::Chunked), 200, longer},
-        {"until the connection ends", answer(longer, F::UntilClose), 200, longer},
-        {"gzip", answer(Compressed(longer, "gzip"), F::Length, "gzip"), 200, longer},
-        {"gzip, chunked", answer(Compressed(longer, "gzip"), F::Chunked, "x-gzip"), 200, longer},
-        {"gzip until the connection ends", answer(Compressed(quote, "gzip"), F::UntilClose, "GZIP"), 200, quote},
-        {"two gzip members", answer(Compressed("AAPL,", "gzip") + Compressed("1.5", "gzip"), F::Length, "gzip"), 200,
+        {"with its length", Answer(quote, F::Length), 200, quote},
+        {"chunked", Answer(longer, F::Chunked), 200, longer},
+        {"until the connection ends", Answer(longer, F::UntilClose), 200, longer},
+        {"gzip", Answer(Compressed(longer, "gzip"), F::Length, "gzip"), 200, longer},
+        {"gzip, chunked", Answer(Compressed(longer, "gzip"), F::Chunked, "x-gzip"), 200, longer},
+        {"gzip until the connection ends", Answer(Compressed(quote, "gzip"), F::UntilClose, "GZIP"), 200, quote},
+        {"two gzip members", Answer(Compressed("AAPL,", "gzip") + Compressed("1.5", "gzip"), F::Length, "gzip"), 200,
          "AAPL,1.5"},
-        {"deflate", answer(Compressed(longer, "deflate"), F::Length, "deflate"), 200, longer},
-        {"bare deflate", answer(Compressed(longer, "raw deflate"), F::Chunked, "deflate"), 200, longer},
-        {"identity", answer(quote, F::Length, "identity"), 200, quote},
-        {"an empty gzip body", answer("", F::Length, "gzip"), 200, ""},
+        {"deflate", Answer(Compressed(longer, "deflate"), F::Length, "deflate"), 200, longer},
+        {"bare deflate", Answer(Compressed(longer, "raw deflate"), F::Chunked, "deflate"), 200, longer},
+        {"identity", Answer(quote, F::Length, "identity"), 200, quote},
+        {"an empty gzip body", Answer("", F::Length, "gzip"), 200, ""},
         {"chunk extensions and trailers",
-         raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;name=value\r\nAAPL,\r\n3\r\n1.5\r\n0\r\n"
+         Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;name=value\r\nAAPL,\r\n3\r\n1.5\r\n0\r\n"
              "X-Trailer: t\r\n\r\n"),
          200, "AAPL,1.5"},
         {"interim replies first",
-         raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\n"
+         Raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\n"
              "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nbody"),
          404, "body"},
-        {"bare line feeds, a folded header", raw("HTTP/1.0 200 OK\nContent-Type: text/plain;\n charset=iso-8859-1\n\ncaf\xe9"),
+        {"bare line feeds, a folded header", Raw("HTTP/1.0 200 OK\nContent-Type: text/plain;\n charset=iso-8859-1\n\ncaf\xe9"),
          200, "caf\xc3\xa9"},
-        {"no reason phrase, blank lines before it", raw("\r\n\r\nHTTP/1.1 200\r\nContent-Length: 4\r\n\r\nbody"), 200,
+        {"no reason phrase, blank lines before it", Raw("\r\n\r\nHTTP/1.1 200\r\nContent-Length: 4\r\n\r\nbody"), 200,
          "body"},
-        {"bytes after the announced length", raw("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbodyEXTRA"), 200, "body"},
-        {"the same length twice", raw("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 4, 4\r\n\r\nbody"), 200,
+        {"bytes after the announced length", Raw("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbodyEXTRA"), 200, "body"},
+        {"the same length twice", Raw("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 4, 4\r\n\r\nbody"), 200,
          "body"},
-        {"no body after 204", raw("HTTP/1.1 204 No Content\r\nContent-Length: 4\r\n\r\n"), 204, ""},
-        {"a header block of exactly its bound", raw(ReplyWithHeaderBlockOf(64 * 1024)), 200, "body"},
+        {"no body after 204", Raw("HTTP/1.1 204 No Content\r\nContent-Length: 4\r\n\r\n"), 204, ""},
+        {"a header block of exactly its bound", Raw(ReplyWithHeaderBlockOf(64 * 1024)), 200, "body"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -686,7 +702,7 @@ TEST_F(Socket, RepliesAreReadWhicheverWayTheirEndIsMarked)
         EXPECT_EQ(log->lastContent, QString::fromUtf8(c.content));
     }
     // The headers as they came, a folded one joined up.
-    ASSERT_TRUE(Fetch(raw("HTTP/1.1 200 OK\r\nX-One: 1\r\nX-Folded: a\r\n\tb\r\nx-one: 2\r\nContent-Length: 0\r\n\r\n")));
+    ASSERT_TRUE(Fetch(Raw("HTTP/1.1 200 OK\r\nX-One: 1\r\nX-Folded: a\r\n\tb\r\nx-one: 2\r\nContent-Length: 0\r\n\r\n")));
     EXPECT_EQ(log->headers.Entries, (QList<QPair<QByteArray, QByteArray>>{
                                         {"X-One", "1"}, {"X-Folded", "a b"}, {"x-one", "2"}, {"Content-Length", "0"}}));
     EXPECT_EQ(log->headers.Value("X-ONE"), "1");
@@ -694,32 +710,11 @@ TEST_F(Socket, RepliesAreReadWhicheverWayTheirEndIsMarked)
 
 TEST_F(Socket, RepliesThatCannotBeReadWholeAreErrors)
 {
-    using B = LoopbackHttpServer::Behaviour;
     using F = LoopbackHttpServer::Framing;
     const QByteArray text = QByteArray(20000, 't');
     const QByteArray badCheck = GzipWithBadCheck(text);
     QByteArray corrupt = Compressed(text, "deflate");
     corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x55);
-    auto answer = [](const QByteArray& body, F framing, const QByteArray& encoding = {}) {
-        LoopbackHttpServer::Reply r;
-        r.body = body;
-        r.framing = framing;
-        r.contentEncoding = encoding;
-        return r;
-    };
-    auto early = [](F framing) {
-        LoopbackHttpServer::Reply r;
-        r.behaviour = B::CloseEarly;
-        r.body = "AAPL,123.45";
-        r.framing = framing;
-        return r;
-    };
-    auto raw = [](const QByteArray& bytes) {
-        LoopbackHttpServer::Reply r;
-        r.behaviour = B::Raw;
-        r.body = bytes;
-        return r;
-    };
     const QByteArray ok = "HTTP/1.1 200 OK\r\n";
     const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
     struct Case {
@@ -727,32 +722,32 @@ TEST_F(Socket, RepliesThatCannotBeReadWholeAreErrors)
         LoopbackHttpServer::Reply reply;
     };
     const Case cases[] = {
-        {"cut short of its length", early(F::Length)},
-        {"cut short within a chunk", early(F::Chunked)},
-        {"cut short before the last chunk", raw(chunked + "4\r\nAAPL\r\n")},
-        {"cut short within the headers", raw(ok + "Content-Ty")},
-        {"cut short within the status line", raw("HTTP/1.1 2")},
-        {"not HTTP", raw("SSH-2.0-OpenSSH_9.2\r\n\r\n")},
-        {"HTTP/2's preface", raw("PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n")},
-        {"a header block one byte over its bound", raw(ReplyWithHeaderBlockOf(64 * 1024 + 1))},
-        {"a 1 MB header line", raw(ok + "X-Long: " + QByteArray(1 << 20, 'x') + "\r\n\r\n")},
-        {"endless interim replies", raw(QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(5000))},
-        {"a switch of protocols", raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n")},
-        {"two different lengths", raw(ok + "Content-Length: 4\r\nContent-Length: 5\r\n\r\nbody!")},
-        {"a length that is no number", raw(ok + "Content-Length: four\r\n\r\nbody")},
-        {"a chunk size that is no number", raw(chunked + "zz\r\nbody\r\n0\r\n\r\n")},
-        {"a chunk-size line over its bound", raw(chunked + QByteArray(2000, '0') + "4\r\nbody\r\n0\r\n\r\n")},
-        {"a chunk without its line end", raw(chunked + "4\r\nbodyX\r\n0\r\n\r\n")},
-        {"trailers over their bound", raw(chunked + "0\r\nX-Trailer: " + QByteArray(70000, 't') + "\r\n\r\n")},
-        {"a transfer coding other than chunked", raw(ok + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n")},
-        {"an unknown content coding", answer(text, F::Length, "br")},
-        {"two content codings", answer(Compressed(Compressed(text, "gzip"), "gzip"), F::Length, "gzip, gzip")},
-        {"gzip with a bad check", answer(badCheck, F::Length, "gzip")},
-        {"gzip with a bad check, until the connection ends", answer(badCheck, F::UntilClose, "gzip")},
-        {"gzip cut short", answer(Compressed(text, "gzip").chopped(8), F::Length, "gzip")},
-        {"gzip that is not gzip", answer(text, F::Chunked, "gzip")},
-        {"corrupt deflate", answer(corrupt, F::Length, "deflate")},
-        {"bytes after the deflate stream", answer(Compressed(text, "deflate") + "junk", F::Length, "deflate")},
+        {"cut short of its length", CutShort(F::Length)},
+        {"cut short within a chunk", CutShort(F::Chunked)},
+        {"cut short before the last chunk", Raw(chunked + "4\r\nAAPL\r\n")},
+        {"cut short within the headers", Raw(ok + "Content-Ty")},
+        {"cut short within the status line", Raw("HTTP/1.1 2")},
+        {"not HTTP", Raw("SSH-2.0-OpenSSH_9.2\r\n\r\n")},
+        {"HTTP/2's preface", Raw("PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n")},
+        {"a header block one byte over its bound", Raw(ReplyWithHeaderBlockOf(64 * 1024 + 1))},
+        {"a 1 MB header line", Raw(ok + "X-Long: " + QByteArray(1 << 20, 'x') + "\r\n\r\n")},
+        {"endless interim replies", Raw(QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(5000))},
+        {"a switch of protocols", Raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n")},
+        {"two different lengths", Raw(ok + "Content-Length: 4\r\nContent-Length: 5\r\n\r\nbody!")},
+        {"a length that is no number", Raw(ok + "Content-Length: four\r\n\r\nbody")},
+        {"a chunk size that is no number", Raw(chunked + "zz\r\nbody\r\n0\r\n\r\n")},
+        {"a chunk-size line over its bound", Raw(chunked + QByteArray(2000, '0') + "4\r\nbody\r\n0\r\n\r\n")},
+        {"a chunk without its line end", Raw(chunked + "4\r\nbodyX\r\n0\r\n\r\n")},
+        {"trailers over their bound", Raw(chunked + "0\r\nX-Trailer: " + QByteArray(70000, 't') + "\r\n\r\n")},
+        {"a transfer coding other than chunked", Raw(ok + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n")},
+        {"an unknown content coding", Answer(text, F::Length, "br")},
+        {"two content codings", Answer(Compressed(Compressed(text, "gzip"), "gzip"), F::Length, "gzip, gzip")},
+        {"gzip with a bad check", Answer(badCheck, F::Length, "gzip")},
+        {"gzip with a bad check, until the connection ends", Answer(badCheck, F::UntilClose, "gzip")},
+        {"gzip cut short", Answer(Compressed(text, "gzip").chopped(8), F::Length, "gzip")},
+        {"gzip that is not gzip", Answer(text, F::Chunked, "gzip")},
+        {"corrupt deflate", Answer(corrupt, F::Length, "deflate")},
+        {"bytes after the deflate stream", Answer(Compressed(text, "deflate") + "junk", F::Length, "deflate")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -380,7 +380,8 @@ TEST_F(RefreshOutcomes, AfterAReplyThatCannotBeReadWholeTheNextTryComesFiveSecon
     // The server is itself again; the timer's next tick brings the quote.
     server.setReply(kQuotePath, 200, "AAPL,123.45,6/15/2007,4:00pm,+1.5,122.00,124.10,121.90,12345678");
     ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 2; }, 7000)) << "no retry";
-    EXPECT_GE(clock.elapsed(), 4900);
+    // The rapid period's tick, counted from the timer's start just before the request.
+    EXPECT_GE(clock.elapsed(), 4000);
     EXPECT_LT(clock.elapsed(), 6500);
     EXPECT_EQ(server.requestCount(kQuotePath), 2);
     EXPECT_EQ(State(), Shown::Normal);
