@@ -1,12 +1,13 @@
 // The network against hostile and silent servers: how long a reply that cannot be a quote takes
-// to handle, how much memory a reply far over the size limit costs, and how the program keeps up
-// while the resolver never answers.
+// to handle, how much memory and time a reply far over the size limit or one whose headers never
+// end costs, and how the program keeps up while the resolver never answers.
 //
 // Targets:
 // - a reply of 2,000,000 characters is handled in under 50 ms, and no quote makes the picture
 //   wider than 620 pixels;
-// - while a server sends 200 MB (with and without Content-Length), the peak resident size grows
-//   by at most 16 MB, and the next good quote is shown;
+// - while a server sends 200 MB (with Content-Length, chunked, or until it closes), a 1 GB gzip
+//   bomb, or header lines for ever, the peak resident size grows by at most 16 MB, the request
+//   ends in under a second, and the next good quote is shown;
 // - with a DNS server that never answers: the status item is up within 1 s of start, timers fire
 //   within 100 ms throughout, and the no-connection state follows the lookups' 5-second wait.
 //   This part runs in a private mount and network namespace (as root, with `unshare`).
@@ -143,28 +144,32 @@ int WidestPicture()
     return width;
 }
 
-// ---- A server that sends 200 MB ----
+// ---- A server that sends 200 MB, or header lines for ever ----
 
-struct LargeReplyResult {
+struct HostileReplyResult {
     long grownKilobytes = -1;
+    qint64 endedMs = -1;   // from the request to its error
     int code = 0;
     bool nextQuoteShown = false;
 };
 
-LargeReplyResult LargeReply(bool announce)
+HostileReplyResult HostileReply(const LoopbackHttpServer::Reply& reply)
 {
-    LargeReplyResult result;
+    HostileReplyResult result;
     auto fetcher = MakeApp();
     LoopbackHttpServer server;
     Hosts::QuoteService = server.hostAndPort();
-    server.setReply(QStringLiteral("*"), {200, {}, LoopbackHttpServer::Behaviour::Stream, 0, 200'000'000, announce});
+    server.setReply(QStringLiteral("*"), reply);
     Spin(50);
     const long before = StatusKilobytes("VmRSS:");
     if (!ResetPeak())
         return result;
+    QElapsedTimer clock;
+    clock.start();
     fetcher->GetStockData(QStringLiteral("AAPL"));
     if (!SpinUntil([&] { return fetcher->errors + fetcher->pages > 0; }, 60000))
         return result;
+    result.endedMs = clock.elapsed();
     result.grownKilobytes = StatusKilobytes("VmHWM:") - before;
     result.code = fetcher->lastCode;
     server.setReply(QStringLiteral("*"), 200, "AAPL,123.45,6/15/2007,4:00pm,+1.5,122.00,124.10,121.90,12345678");
@@ -280,14 +285,26 @@ int main(int argc, char** argv)
         std::printf("%s: %s\n", ok ? "PASS" : "FAIL", qPrintable(text));
     };
 
-    // First, while the process is fresh: the memory of a reply far over the limit.
-    for (bool announce : {true, false}) {
-        const LargeReplyResult r = LargeReply(announce);
-        const char* how = announce ? "with Content-Length" : "chunked";
+    // First, while the process is fresh: the memory of a reply far over the limit, and of one
+    // whose headers never end.
+    using B = LoopbackHttpServer::Behaviour;
+    using F = LoopbackHttpServer::Framing;
+    const std::pair<const char*, LoopbackHttpServer::Reply> hostile[] = {
+        {"200 MB with Content-Length", {200, {}, B::Stream, 0, 200'000'000, F::Length}},
+        {"200 MB chunked", {200, {}, B::Stream, 0, 200'000'000, F::Chunked}},
+        {"200 MB until the connection ends", {200, {}, B::Stream, 0, 200'000'000, F::UntilClose}},
+        {"a 1 GB gzip bomb without a length", {200, {}, B::Stream, 0, 1'000'000'000, F::UntilClose, "text/plain", "gzip"}},
+        {"header lines for ever", {200, {}, B::EndlessHeaders}},
+    };
+    for (const auto& [what, reply] : hostile) {
+        const HostileReplyResult r = HostileReply(reply);
         report(r.grownKilobytes >= 0 && r.grownKilobytes <= 16 * 1024 && r.code == 100,
-               QStringLiteral("200 MB %1: error %2, peak resident size grew by %3 kB (target <= 16384 kB)")
-                   .arg(QLatin1String(how)).arg(r.code).arg(r.grownKilobytes));
-        report(r.nextQuoteShown, QStringLiteral("200 MB %1: the next good quote is shown").arg(QLatin1String(how)));
+               QStringLiteral("%1: error %2, peak resident size grew by %3 kB (target <= 16384 kB)")
+                   .arg(QLatin1String(what)).arg(r.code).arg(r.grownKilobytes));
+        report(r.endedMs >= 0 && r.endedMs < 1000,
+               QStringLiteral("%1: the request ended %2 ms after it was made (target < 1000 ms)")
+                   .arg(QLatin1String(what)).arg(r.endedMs));
+        report(r.nextQuoteShown, QStringLiteral("%1: the next good quote is shown").arg(QLatin1String(what)));
     }
 
     std::vector<char*> args(argv, argv + argc);
@@ -303,7 +320,7 @@ int main(int argc, char** argv)
         auto fetcher = MakeApp();
         LoopbackHttpServer server;
         Hosts::QuoteService = server.hostAndPort();
-        server.setReply(QStringLiteral("*"), {200, {}, LoopbackHttpServer::Behaviour::Stream, 0, 2'000'000, true});
+        server.setReply(QStringLiteral("*"), {200, {}, LoopbackHttpServer::Behaviour::Stream, 0, 2'000'000, LoopbackHttpServer::Framing::Length});
         QElapsedTimer clock;
         clock.start();
         fetcher->GetStockData(QStringLiteral("AAPL"));

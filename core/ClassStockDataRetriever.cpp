@@ -46,10 +46,15 @@ void ClassStockDataRetriever::Event_PageReceived(const QString&, int httpStatus,
 
 void ClassStockDataRetriever::Event_Error(int code)
 {
-    if (code == kErrorNoConnection) {
-        if (auto updater = App().MyMenuUpdater)
-            updater->IndicateNoConnection();
-    }
+    const auto updater = App().MyMenuUpdater;
+    if (!updater)
+        return;
+    if (code == kErrorNoConnection)
+        updater->IndicateNoConnection();
+    // A reply came but could not be read whole (too big, undecodable, cut short): it is no
+    // quote, and fails like an error page.
+    else if (code == kErrorUnreadableReply)
+        updater->IndicateConnectionError();
 }
 
 void ClassStockDataRetriever::GetStockData(const QString& symbol)

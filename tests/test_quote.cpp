@@ -455,19 +455,31 @@ TEST_F(QuoteRefresh, OnlyANameThatCannotBeResolvedMeansNoConnection)
     Receive(kLine);
     app->drawn = 0;
     const Quote before = TextsOf(fetcher());
-    // Refused, closed early: ignored, the period stays as it was.
     LoopbackHttpServer::Reply early;
     early.behaviour = LoopbackHttpServer::Behaviour::CloseEarly;
+    early.body = "AAPL,1";
     server.setReply(kQuotePath, early);
-    for (const QString& host : {QString("127.0.0.1:%1").arg(ClosedLoopbackPort()), server.hostAndPort()}) {
-        SCOPED_TRACE(host.toStdString());
-        Hosts::QuoteService = host;
+    struct Case {
+        const char* what;
+        QString host;
+        int connectionError;   // 0: ignored
+    };
+    const Case cases[] = {
+        {"refused", QString("127.0.0.1:%1").arg(ClosedLoopbackPort()), 0},
+        // A reply that cannot be read whole fails like an error page.
+        {"cut short", server.hostAndPort(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hosts::QuoteService = c.host;
         app->MyTimer->RapidCheck();
         counting->errors = 0;
+        updater->connectionError = 0;
         app->GetStockData();
         ASSERT_TRUE(QTest::qWaitFor([&] { return counting->errors > 0; }, 5000));
         EXPECT_NE(counting->lastCode, HTTPSocket::kErrorNoConnection);
-        EXPECT_EQ(updater->noConnection + updater->connectionError + app->drawn, 0);
+        EXPECT_EQ(updater->noConnection + app->drawn, 0);
+        EXPECT_EQ(updater->connectionError, c.connectionError);
         EXPECT_EQ(app->MyTimer->Period(), 5000);
         EXPECT_EQ(TextsOf(fetcher()), before);
     }
@@ -503,6 +515,7 @@ public:
     struct Log {
         int pages = 0, errors = 0, lastCode = 0, lastStatus = 0;
         QString lastUrl, lastContent, contentType;
+        InternetHeaders headers;
     };
     explicit RecordingSocket(std::shared_ptr<Log> log) : log(std::move(log)) {}
     void Event_PageReceived(const QString& url, int status, const InternetHeaders& headers,
@@ -513,6 +526,7 @@ public:
         log->lastStatus = status;
         log->lastContent = content;
         log->contentType = headers.Value("content-type");
+        log->headers = headers;
     }
     void Event_Error(int code) override
     {
@@ -526,6 +540,17 @@ class Socket : public ::testing::Test {
 protected:
     bool WaitForEvent() { return QTest::qWaitFor([&] { return log->pages + log->errors > 0; }, 10000); }
     QString Url(const QString& path) const { return "http://" + server.hostAndPort() + path; }
+    // Requests a path that the server answers so, until the socket's event has come.
+    ::testing::AssertionResult Fetch(const LoopbackHttpServer::Reply& reply)
+    {
+        *log = {};
+        server.setReply("/reply", reply);
+        auto socket = std::make_shared<RecordingSocket>(log);
+        socket->Get(Url("/reply"));
+        if (!WaitForEvent())
+            return ::testing::AssertionFailure() << "no event";
+        return ::testing::AssertionSuccess();
+    }
 
     LoopbackHttpServer server;
     std::shared_ptr<RecordingSocket::Log> log = std::make_shared<RecordingSocket::Log>();
@@ -557,11 +582,11 @@ TEST_F(Socket, EveryStatusArrivesAsAPageWithItsBody)
 
 TEST_F(Socket, FailuresArriveAsErrorCodes)
 {
-    LoopbackHttpServer::Reply early, hang;
-    early.behaviour = LoopbackHttpServer::Behaviour::CloseEarly;
+    LoopbackHttpServer::Reply hang, nothing;
     hang.behaviour = LoopbackHttpServer::Behaviour::Hang;
-    server.setReply("/early", early);
+    nothing.behaviour = LoopbackHttpServer::Behaviour::Raw;   // closes without a byte
     server.setReply("/hang", hang);
+    server.setReply("/nothing", nothing);
     struct Case {
         QString url;
         int code;
@@ -569,9 +594,10 @@ TEST_F(Socket, FailuresArriveAsErrorCodes)
     const Case cases[] = {
         {"http://" + kUnresolvableHost + "/x", HTTPSocket::kErrorNoConnection},
         {QString("http://127.0.0.1:%1/x").arg(ClosedLoopbackPort()), HTTPSocket::kErrorConnectionLost},
-        {Url("/early"), HTTPSocket::kErrorConnectionLost},
+        {Url("/nothing"), HTTPSocket::kErrorConnectionLost},
         {Url("/hang"), HTTPSocket::kErrorTimedOut},
-        {"nonsense://127.0.0.1/x", HTTPSocket::kErrorOther},
+        {"nonsense://127.0.0.1/x", HTTPSocket::kErrorUnreadableReply},
+        {"https://" + server.hostAndPort() + "/x", HTTPSocket::kErrorUnreadableReply},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
@@ -579,10 +605,156 @@ TEST_F(Socket, FailuresArriveAsErrorCodes)
         auto socket = std::make_shared<RecordingSocket>(log);
         socket->SetDeadline(300);
         socket->Get(c.url);
+        EXPECT_EQ(log->errors, 0) << "raised before Get returned";
         ASSERT_TRUE(WaitForEvent());
         EXPECT_EQ(log->pages, 0);
         EXPECT_EQ(log->errors, 1);
         EXPECT_EQ(log->lastCode, c.code);
+    }
+}
+
+// A reply with that body, framing and content coding.
+LoopbackHttpServer::Reply Answer(const QByteArray& body, LoopbackHttpServer::Framing framing,
+                                 const QByteArray& encoding = {})
+{
+    LoopbackHttpServer::Reply r;
+    r.body = body;
+    r.framing = framing;
+    r.contentEncoding = encoding;
+    return r;
+}
+
+// A reply of exactly these bytes, after which the connection closes.
+LoopbackHttpServer::Reply Raw(const QByteArray& bytes)
+{
+    LoopbackHttpServer::Reply r;
+    r.behaviour = LoopbackHttpServer::Behaviour::Raw;
+    r.body = bytes;
+    return r;
+}
+
+// A reply cut short within the body it announces.
+LoopbackHttpServer::Reply CutShort(LoopbackHttpServer::Framing framing)
+{
+    LoopbackHttpServer::Reply r;
+    r.behaviour = LoopbackHttpServer::Behaviour::CloseEarly;
+    r.body = "AAPL,123.45";
+    r.framing = framing;
+    return r;
+}
+
+// A header block of exactly `size` bytes, status line and final empty line included, before
+// a body of four bytes.
+QByteArray ReplyWithHeaderBlockOf(qsizetype size)
+{
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nX-Pad: ";
+    return head + QByteArray(size - head.size() - 4, 'p') + "\r\n\r\nbody";
+}
+
+TEST_F(Socket, RepliesAreReadWhicheverWayTheirEndIsMarked)
+{
+    using F = LoopbackHttpServer::Framing;
+    const QByteArray quote = "AAPL,123.45,6/15/2007,4:00pm,+1.5,122.00,124.10,121.90,12345678";
+    const QByteArray longer = QByteArray(5000, 'q') + quote;   // over several chunks
+    struct Case {
+        const char* what;
+        LoopbackHttpServer::Reply reply;
+        int status;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"with its length", Answer(quote, F::Length), 200, quote},
+        {"chunked", Answer(longer, F::Chunked), 200, longer},
+        {"until the connection ends", Answer(longer, F::UntilClose), 200, longer},
+        {"gzip", Answer(Compressed(longer, "gzip"), F::Length, "gzip"), 200, longer},
+        {"gzip, chunked", Answer(Compressed(longer, "gzip"), F::Chunked, "x-gzip"), 200, longer},
+        {"gzip until the connection ends", Answer(Compressed(quote, "gzip"), F::UntilClose, "GZIP"), 200, quote},
+        {"two gzip members", Answer(Compressed("AAPL,", "gzip") + Compressed("1.5", "gzip"), F::Length, "gzip"), 200,
+         "AAPL,1.5"},
+        {"deflate", Answer(Compressed(longer, "deflate"), F::Length, "deflate"), 200, longer},
+        {"bare deflate", Answer(Compressed(longer, "raw deflate"), F::Chunked, "deflate"), 200, longer},
+        {"identity", Answer(quote, F::Length, "identity"), 200, quote},
+        {"an empty gzip body", Answer("", F::Length, "gzip"), 200, ""},
+        {"chunk extensions and trailers",
+         Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;name=value\r\nAAPL,\r\n3\r\n1.5\r\n0\r\n"
+             "X-Trailer: t\r\n\r\n"),
+         200, "AAPL,1.5"},
+        {"interim replies first",
+         Raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\n"
+             "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nbody"),
+         404, "body"},
+        {"bare line feeds, a folded header", Raw("HTTP/1.0 200 OK\nContent-Type: text/plain;\n charset=iso-8859-1\n\ncaf\xe9"),
+         200, "caf\xc3\xa9"},
+        {"no reason phrase, blank lines before it", Raw("\r\n\r\nHTTP/1.1 200\r\nContent-Length: 4\r\n\r\nbody"), 200,
+         "body"},
+        {"bytes after the announced length", Raw("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbodyEXTRA"), 200, "body"},
+        {"the same length twice", Raw("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 4, 4\r\n\r\nbody"), 200,
+         "body"},
+        {"no body after 204", Raw("HTTP/1.1 204 No Content\r\nContent-Length: 4\r\n\r\n"), 204, ""},
+        {"a header block of exactly its bound", Raw(ReplyWithHeaderBlockOf(64 * 1024)), 200, "body"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Fetch(c.reply));
+        EXPECT_EQ(log->errors, 0) << "error " << log->lastCode;
+        EXPECT_EQ(log->pages, 1);
+        EXPECT_EQ(log->lastStatus, c.status);
+        EXPECT_EQ(log->lastContent, QString::fromUtf8(c.content));
+    }
+    // The headers as they came, a folded one joined up.
+    ASSERT_TRUE(Fetch(Raw("HTTP/1.1 200 OK\r\nX-One: 1\r\nX-Folded: a\r\n\tb\r\nx-one: 2\r\nContent-Length: 0\r\n\r\n")));
+    EXPECT_EQ(log->headers.Entries, (QList<QPair<QByteArray, QByteArray>>{
+                                        {"X-One", "1"}, {"X-Folded", "a b"}, {"x-one", "2"}, {"Content-Length", "0"}}));
+    EXPECT_EQ(log->headers.Value("X-ONE"), "1");
+}
+
+TEST_F(Socket, RepliesThatCannotBeReadWholeAreErrors)
+{
+    using F = LoopbackHttpServer::Framing;
+    const QByteArray text = QByteArray(20000, 't');
+    const QByteArray badCheck = GzipWithBadCheck(text);
+    QByteArray corrupt = Compressed(text, "deflate");
+    corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x55);
+    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+    const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* what;
+        LoopbackHttpServer::Reply reply;
+    };
+    const Case cases[] = {
+        {"cut short of its length", CutShort(F::Length)},
+        {"cut short within a chunk", CutShort(F::Chunked)},
+        {"cut short before the last chunk", Raw(chunked + "4\r\nAAPL\r\n")},
+        {"cut short within the headers", Raw(ok + "Content-Ty")},
+        {"cut short within the status line", Raw("HTTP/1.1 2")},
+        {"not HTTP", Raw("SSH-2.0-OpenSSH_9.2\r\n\r\n")},
+        {"HTTP/2's preface", Raw("PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n")},
+        {"a header block one byte over its bound", Raw(ReplyWithHeaderBlockOf(64 * 1024 + 1))},
+        {"a 1 MB header line", Raw(ok + "X-Long: " + QByteArray(1 << 20, 'x') + "\r\n\r\n")},
+        {"endless interim replies", Raw(QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(5000))},
+        {"a switch of protocols", Raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n")},
+        {"two different lengths", Raw(ok + "Content-Length: 4\r\nContent-Length: 5\r\n\r\nbody!")},
+        {"a length that is no number", Raw(ok + "Content-Length: four\r\n\r\nbody")},
+        {"a chunk size that is no number", Raw(chunked + "zz\r\nbody\r\n0\r\n\r\n")},
+        {"a chunk-size line over its bound", Raw(chunked + QByteArray(2000, '0') + "4\r\nbody\r\n0\r\n\r\n")},
+        {"a chunk without its line end", Raw(chunked + "4\r\nbodyX\r\n0\r\n\r\n")},
+        {"trailers over their bound", Raw(chunked + "0\r\nX-Trailer: " + QByteArray(70000, 't') + "\r\n\r\n")},
+        {"a transfer coding other than chunked", Raw(ok + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n")},
+        {"an unknown content coding", Answer(text, F::Length, "br")},
+        {"two content codings", Answer(Compressed(Compressed(text, "gzip"), "gzip"), F::Length, "gzip, gzip")},
+        {"gzip with a bad check", Answer(badCheck, F::Length, "gzip")},
+        {"gzip with a bad check, until the connection ends", Answer(badCheck, F::UntilClose, "gzip")},
+        {"gzip cut short", Answer(Compressed(text, "gzip").chopped(8), F::Length, "gzip")},
+        {"gzip that is not gzip", Answer(text, F::Chunked, "gzip")},
+        {"corrupt deflate", Answer(corrupt, F::Length, "deflate")},
+        {"bytes after the deflate stream", Answer(Compressed(text, "deflate") + "junk", F::Length, "deflate")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Fetch(c.reply));
+        EXPECT_EQ(log->pages, 0) << log->lastContent.left(60).toStdString();
+        EXPECT_EQ(log->errors, 1);
+        EXPECT_EQ(log->lastCode, HTTPSocket::kErrorUnreadableReply);
     }
 }
 
@@ -613,12 +785,22 @@ TEST_F(Socket, ABodyBeyondTheLimitIsAnErrorAndIsNeverHeldWhole)
         bool page;
     };
     using B = LoopbackHttpServer::Behaviour;
+    using F = LoopbackHttpServer::Framing;
+    auto gzip = [](qint64 bytes, F framing) {
+        return LoopbackHttpServer::Reply{200, {}, B::Stream, 0, bytes, framing, "text/plain", "gzip"};
+    };
     const Case cases[] = {
         {"one byte over, announced", {200, QByteArray(limit + 1, 'x'), B::Answer, 0}, false},
-        {"200 MB with its length", {200, {}, B::Stream, 0, 200'000'000, true}, false},
-        {"200 MB chunked", {200, {}, B::Stream, 0, 200'000'000, false}, false},
-        {"200 MB error page, chunked", {500, {}, B::Stream, 0, 200'000'000, false}, false},
-        {"exactly the limit, chunked", {200, {}, B::Stream, 0, limit, false}, true},
+        {"200 MB with its length", {200, {}, B::Stream, 0, 200'000'000, F::Length}, false},
+        {"200 MB chunked", {200, {}, B::Stream, 0, 200'000'000, F::Chunked}, false},
+        {"200 MB until the connection ends", {200, {}, B::Stream, 0, 200'000'000, F::UntilClose}, false},
+        {"200 MB error page, chunked", {500, {}, B::Stream, 0, 200'000'000, F::Chunked}, false},
+        {"exactly the limit, chunked", {200, {}, B::Stream, 0, limit, F::Chunked}, true},
+        // A small compressed body that decodes to far more than the limit.
+        {"a 1 GB gzip bomb without a length", gzip(1'000'000'000, F::UntilClose), false},
+        {"a 1 GB gzip bomb, chunked", gzip(1'000'000'000, F::Chunked), false},
+        {"exactly the limit once decoded", gzip(limit, F::UntilClose), true},
+        {"one byte over once decoded", gzip(limit + 1, F::UntilClose), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -635,11 +817,64 @@ TEST_F(Socket, ABodyBeyondTheLimitIsAnErrorAndIsNeverHeldWhole)
             continue;
         }
         EXPECT_EQ(log->pages, 0);
-        EXPECT_EQ(log->lastCode, HTTPSocket::kErrorOther);
+        EXPECT_EQ(log->lastCode, HTTPSocket::kErrorUnreadableReply);
         // Nowhere near the body: the reply is read as it comes and given up at the limit.
         const long grown = StatusKilobytes("VmHWM:") - before;
         EXPECT_LT(grown, 48 * 1024) << "peak grew by " << grown << " kB";
     }
+}
+
+TEST_F(Socket, EndlessHeaderLinesEndTheRequestInBoundedMemory)
+{
+    LoopbackHttpServer::Reply endless;
+    endless.behaviour = LoopbackHttpServer::Behaviour::EndlessHeaders;
+    server.setReply("/endless", endless);
+    // As fast as the server can send them: the header bound ends the request.
+    {
+        auto socket = std::make_shared<RecordingSocket>(log);
+        const long before = StatusKilobytes("VmRSS:");
+        ASSERT_TRUE(ResetPeakResidentSize());
+        socket->Get(Url("/endless"));
+        ASSERT_TRUE(WaitForEvent());
+        EXPECT_EQ(log->pages, 0);
+        EXPECT_EQ(log->lastCode, HTTPSocket::kErrorUnreadableReply);
+        const long grown = StatusKilobytes("VmHWM:") - before;
+        EXPECT_LT(grown, 8 * 1024) << "peak grew by " << grown << " kB";
+        // The connection is dropped: the server can no longer send.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.sending() == 0; }, 5000));
+    }
+
+    // Slowly, one line every 20 ms: the deadline ends it, long before the bound is reached.
+    endless.delayMs = 20;
+    server.setReply("/slow", endless);
+    server.setReply("/page", 200, "AAPL,1");
+    *log = {};
+    server.clearRequests();
+    auto socket = std::make_shared<RecordingSocket>(log);
+    socket->SetDeadline(600);
+    QElapsedTimer clock;
+    clock.start();
+    socket->Get(Url("/slow"));
+    ASSERT_TRUE(WaitForEvent());
+    EXPECT_GE(clock.elapsed(), 550);
+    EXPECT_EQ(log->lastCode, HTTPSocket::kErrorTimedOut);
+
+    // A new request while such a reply streams: it goes out at once and is answered, and the
+    // reply in flight raises nothing.
+    *log = {};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.sending() == 0; }, 5000));
+    socket->SetDeadline(HTTPSocket::kDefaultDeadline);
+    socket->Get(Url("/slow"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.sending() == 1; }, 5000));
+    QTest::qWait(100);
+    socket->Get(Url("/page"));
+    ASSERT_TRUE(WaitForEvent());
+    EXPECT_EQ(log->errors, 0);
+    EXPECT_EQ(log->lastContent, "AAPL,1");
+    EXPECT_EQ(server.requestCount("/page"), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.sending() == 0; }, 5000)) << "the first connection is dropped";
+    QTest::qWait(100);
+    EXPECT_EQ(log->pages + log->errors, 1);
 }
 
 TEST_F(Socket, ARequestEndsAtItsDeadlineEvenWhileBytesKeepComing)
@@ -734,16 +969,19 @@ TEST_F(Socket, TheRequestCarriesNoHeaderOfTheProgramsOwn)
 {
     server.setReply("/page", 200, "body");
     auto socket = std::make_shared<RecordingSocket>(log);
-    socket->Get(Url("/page?s=^DJI"));
+    socket->Get(Url("/page?s=^DJI&t=a b#fragment"));
     ASSERT_TRUE(WaitForEvent());
     ASSERT_EQ(server.requests().size(), 1);
     const auto& request = server.requests()[0];
-    EXPECT_EQ(request.target, "/page?s=%5EDJI");
-    for (const auto& [name, value] : request.headers) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_NE(name.toLower(), "cookie");
-        EXPECT_NE(name.toLower(), "authorization");
-    }
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.target, "/page?s=%5EDJI&t=a%20b");
+    // What any plain client sends; no cookies, no offer of compressed replies.
+    QStringList names;
+    for (const auto& [name, value] : request.headers)
+        names << QString::fromLatin1(name.toLower());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"connection", "host", "user-agent"}));
+    EXPECT_EQ(request.headers.value(0), (QPair<QByteArray, QByteArray>{"Host", server.hostAndPort().toLatin1()}));
 }
 
 TEST(NetworkLayer, LookupGivesTheAddressOrNothing)

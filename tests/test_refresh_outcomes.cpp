@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
 
@@ -312,4 +313,105 @@ TEST_F(RefreshOutcomes, ChoosingASymbolShowsItsQuote)
     for (int i = 0; i < sub->Count(); ++i) {
         EXPECT_EQ(sub->Item(i)->state, sub->Item(i)->Title.startsWith("GOOG ") ? 1 : 0) << i;
     }
+}
+
+// The replies that cannot be read whole, each as the quote service might send it.
+struct UnreadableReply {
+    const char* what;
+    LoopbackHttpServer::Reply reply;
+};
+
+std::vector<UnreadableReply> UnreadableReplies()
+{
+    using B = LoopbackHttpServer::Behaviour;
+    using F = LoopbackHttpServer::Framing;
+    const qint64 over = HTTPSocket::kMaximumBodySize + 1;
+    const QByteArray badCheck = GzipWithBadCheck("AAPL,123.45,6/15/2007,4:00pm,+1.5,122.00,124.10,121.90,12345678");
+    LoopbackHttpServer::Reply cutShort{200, "AAPL,123.45", B::CloseEarly};
+    return {
+        {"over 8 MiB with its length", {200, {}, B::Stream, 0, over, F::Length}},
+        {"over 8 MiB without a length", {200, {}, B::Stream, 0, over, F::UntilClose}},
+        {"over 8 MiB chunked", {200, {}, B::Stream, 0, over, F::Chunked}},
+        {"gzip with a bad check", {200, badCheck, B::Answer, 0, 0, F::Length, "text/plain", "gzip"}},
+        {"a gzip bomb without a length", {200, {}, B::Stream, 0, 1'000'000'000, F::UntilClose, "text/plain", "gzip"}},
+        {"cut short", cutShort},
+        {"header lines for ever", {200, {}, B::EndlessHeaders}},
+    };
+}
+
+TEST_F(RefreshOutcomes, RepliesThatCannotBeReadWholeAreConnectionErrors)
+{
+    const QByteArray quote = "AAPL,123.45,6/15/2007,4:00pm,+1.5,122.00,124.10,121.90,12345678";
+    for (const UnreadableReply& c : UnreadableReplies()) {
+        for (bool afterAQuote : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (afterAQuote ? ", after a quote" : ", while loading"));
+            TearDown();
+            SetUp();
+            if (afterAQuote) {
+                server.setReply(kQuotePath, 200, quote);
+                app->GetStockData();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 1; }, 5000));
+                ASSERT_EQ(State(), Shown::Normal);
+                ASSERT_EQ(Period(), 60000);
+            }
+            const int before = fetcher->events;
+            server.setReply(kQuotePath, c.reply);
+            app->GetStockData();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events > before; }, 10000));
+            EXPECT_EQ(State(), Shown::ConnectionError) << "shows " << Name(State());
+            EXPECT_EQ(Period(), 5000);
+            EXPECT_EQ(app->DataFetcher->StockPrice, afterAQuote ? "123.45" : "");
+        }
+    }
+}
+
+TEST_F(RefreshOutcomes, AfterAReplyThatCannotBeReadWholeTheNextTryComesFiveSecondsLater)
+{
+    // At start-up, as the program runs it: loading, then the first refresh.
+    ASSERT_EQ(State(), Shown::Loading);
+    server.setReply(kQuotePath, {200, {}, LoopbackHttpServer::Behaviour::Stream, 0, 100'000'000,
+                                 LoopbackHttpServer::Framing::UntilClose});
+    QElapsedTimer clock;
+    clock.start();
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 1; }, 5000));
+    EXPECT_EQ(State(), Shown::ConnectionError);
+
+    // The server is itself again; the timer's next tick brings the quote.
+    server.setReply(kQuotePath, 200, "AAPL,123.45,6/15/2007,4:00pm,+1.5,122.00,124.10,121.90,12345678");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 2; }, 7000)) << "no retry";
+    // The rapid period's tick, counted from the timer's start just before the request.
+    EXPECT_GE(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 6500);
+    EXPECT_EQ(server.requestCount(kQuotePath), 2);
+    EXPECT_EQ(State(), Shown::Normal);
+    EXPECT_EQ(Period(), 60000);
+}
+
+TEST_F(RefreshOutcomes, ARefreshDuringEndlessHeaderLinesGoesOutAtOnce)
+{
+    // One header line every 10 ms: the reply would stream for many seconds before its bound.
+    LoopbackHttpServer::Reply endless;
+    endless.behaviour = LoopbackHttpServer::Behaviour::EndlessHeaders;
+    endless.delayMs = 10;
+    server.setReply(kQuotePath, endless);
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.sending() == 1; }, 5000));
+    QTest::qWait(200);
+
+    // "Update Quote" while it streams: the new request reaches the server, the first is dropped.
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(kQuotePath) == 2; }, 2000));
+    EXPECT_EQ(fetcher->events, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.sending() == 1; }, 2000)) << "the first connection is dropped";
+
+    // The server is itself again, and a symbol is chosen: its quote is shown.
+    server.setReply(kQuotePath, 200, "GOOG,500.00,6/15/2007,4:00pm,-3.00,503.00,505.00,499.00,1000\n");
+    app->SetPref("selection", QStringLiteral("GOOG"));
+    app->GetStockData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetcher->events == 1; }, 5000));
+    EXPECT_EQ(server.requestCount(kQuotePath), 3);
+    EXPECT_EQ(State(), Shown::Normal);
+    EXPECT_EQ(app->StockMenu->Menu()->Item(1)->Title, "Symbol: \t\tGOOG");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.sending() == 0; }, 2000));
 }

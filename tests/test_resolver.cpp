@@ -141,20 +141,12 @@ TEST(SilentResolver, TheEventLoopStaysFreeAndTheRefreshEndsWithoutAConnection)
     // The resolver gives up well after the program's own wait of 5 seconds.
     SilentResolverNamespace resolver;
     ASSERT_TRUE(resolver.Prepare());
-
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kInNamespace), QStringLiteral("1"));
     env.insert(QStringLiteral("ZENTRILO_TEST_HOSTS_FILE"), resolver.HostsFile());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    resolver.Start(child, QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=SilentResolver.TheEventLoopStaysFreeAndTheRefreshEndsWithoutAConnection")});
-    ASSERT_TRUE(child.waitForFinished(120000)) << "the run in the namespace did not end";
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    const auto run =
+        resolver.RunTest(QStringLiteral("SilentResolver.TheEventLoopStaysFreeAndTheRefreshEndsWithoutAConnection"),
+                         kInNamespace, env);
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
 }

@@ -249,30 +249,52 @@ TEST_F(UpdateCheck, VersionFileAndModeDecideTheDialog)
     EXPECT_EQ(VariantToText(app->PrefsDictionary->Value(QStringLiteral("autocheck"))), QStringLiteral("True"));
 }
 
-TEST_F(UpdateCheck, RequestFailuresShowOnlyTheNoConnectionDialogAndOnlyInteractively)
+TEST_F(UpdateCheck, FailedRequestsShowTheirDialogInTheModesThatShowIt)
 {
     const Expected noConnection{
         "It is not possible to check for updates at this time. It appears that no internet connection is available.",
         "Please check your connection and try again.", {"Close"}, QMessageBox::Critical};
+    const Expected unavailable{
+        "It is not possible to check for updates at this time because the update server is unavailable.",
+        "Please visit the Zentriloweb site for version information.", {"Close", Hosts::MakerDomain},
+        QMessageBox::Critical};
+    using B = LoopbackHttpServer::Behaviour;
+    using F = LoopbackHttpServer::Framing;
+    const qint64 over = HTTPSocket::kMaximumBodySize + 1;
+    const QByteArray file = QStringLiteral("Zentrilo,%1,0").arg(cur + 5).toUtf8();
+    const QByteArray badCheck = GzipWithBadCheck(file);
     struct Case {
         const char* what;
-        QString host;
+        QString host;   // empty: the server, answering the version file so
+        LoopbackHttpServer::Reply reply;
         std::vector<Expected> interactive, silent;
     };
     const std::vector<Case> cases = {
-        {"unresolvable host", kUnresolvableHost, {noConnection}, {}},
-        {"refused", QStringLiteral("127.0.0.1:%1").arg(ClosedLoopbackPort()), {}, {}},
+        {"unresolvable host", kUnresolvableHost, {}, {noConnection}, {}},
+        {"refused", QStringLiteral("127.0.0.1:%1").arg(ClosedLoopbackPort()), {}, {}, {}},
+        // A reply that cannot be read whole is no version file.
+        {"over 8 MiB with its length", "", {200, {}, B::Stream, 0, over, F::Length}, {unavailable}, {unavailable}},
+        {"over 8 MiB without a length", "", {200, {}, B::Stream, 0, over, F::UntilClose}, {unavailable},
+         {unavailable}},
+        {"gzip with a bad check", "", {200, badCheck, B::Answer, 0, 0, F::Length, "text/plain", "gzip"},
+         {unavailable}, {unavailable}},
+        {"a gzip bomb without a length", "",
+         {200, {}, B::Stream, 0, 1'000'000'000, F::UntilClose, "text/plain", "gzip"}, {unavailable}, {unavailable}},
+        {"cut short", "", {200, file, B::CloseEarly}, {unavailable}, {unavailable}},
+        {"header lines for ever", "", {200, {}, B::EndlessHeaders}, {unavailable}, {unavailable}},
     };
     for (const Case& c : cases) {
         for (bool silent : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (silent ? " (silent)" : " (interactive)"));
-            Hosts::MakerServer = c.host;
+            Hosts::MakerServer = c.host.isEmpty() ? server.hostAndPort() : c.host;
+            server.setReply(kVersionFile, c.reply);
             gFronts = 0;
-            const auto seen = Check(silent);
+            const auto seen = Check(silent, {QStringLiteral("Close")});
             ExpectDialogs(seen, silent ? c.silent : c.interactive);
             EXPECT_EQ(gFronts, int(seen.size()));
         }
     }
+    EXPECT_TRUE(urls.opened.isEmpty());
 }
 
 TEST_F(UpdateCheck, ButtonsDoWhatTheySay)

@@ -65,6 +65,9 @@ void SoftwareUpdateChecker::Event_Error(int code)
     const auto self = weak_from_this().lock();
     if (!Silent && code == kErrorNoConnection)
         Show103Message();
+    // A reply that could not be read whole is no version file: the server is unavailable.
+    else if (code == kErrorUnreadableReply)
+        Show404Message();
 }
 
 void SoftwareUpdateChecker::DoTheCheck()

@@ -30,7 +30,7 @@ bool gClosed = false;
 // object of the event loop's thread; the relay goes once the lookup has settled.
 class Relay : public QObject {
 public:
-    std::function<void(const QString&)> settle;
+    std::function<void(const QStringList&)> settle;
 };
 struct Lookup {
     Relay* relay = nullptr;   // guarded by gMutex; nullptr once settled
@@ -57,8 +57,9 @@ QThreadPool* ResolverThreads()
     return pool;
 }
 
-// The first address the resolver gives for the name (in its ASCII form), or the empty text.
-QString Resolve(const QByteArray& asciiName)
+// The addresses the resolver gives for the name (in its ASCII form), in its order and each once;
+// none when it cannot be resolved.
+QStringList Resolve(const QByteArray& asciiName)
 {
     addrinfo hints = {};
     hints.ai_family = AF_UNSPEC;
@@ -71,17 +72,17 @@ QString Resolve(const QByteArray& asciiName)
         status = getaddrinfo(asciiName.constData(), nullptr, &hints, &result);
     }
     if (status != 0)
-        return QString();
-    QString address;
-    for (const addrinfo* node = result; node && address.isEmpty(); node = node->ai_next) {
+        return QStringList();
+    QStringList addresses;
+    for (const addrinfo* node = result; node; node = node->ai_next) {
         QHostAddress a;
         if (node->ai_family == AF_INET || node->ai_family == AF_INET6)
             a.setAddress(node->ai_addr);
-        if (!a.isNull())
-            address = a.toString();
+        if (!a.isNull() && !addresses.contains(a.toString()))
+            addresses.append(a.toString());
     }
     freeaddrinfo(result);
-    return address;
+    return addresses;
 }
 }
 
@@ -105,8 +106,8 @@ bool IsConnected()
     return false;
 }
 
-void LookupIPAddress(const QString& hostName, const QObject* context,
-                     std::function<void(const QString&)> done, int limitMs)
+void LookupIPAddresses(const QString& hostName, const QObject* context,
+                       std::function<void(const QStringList&)> done, int limitMs)
 {
     QThreadPool* threads = ResolverThreads();
     auto lookup = std::make_shared<Lookup>();
@@ -114,7 +115,7 @@ void LookupIPAddress(const QString& hostName, const QObject* context,
     lookup->relay = relay;
     // Runs on the event loop's thread; the first call settles the lookup.
     relay->settle = [lookup, receiver = QPointer<const QObject>(context),
-                     done = std::move(done)](const QString& address) {
+                     done = std::move(done)](const QStringList& addresses) {
         Relay* r = nullptr;
         {
             const std::lock_guard<std::mutex> lock(gMutex);
@@ -124,31 +125,39 @@ void LookupIPAddress(const QString& hostName, const QObject* context,
             return;
         r->deleteLater();
         if (receiver)
-            done(address);
+            done(addresses);
     };
     // Without a receiver nobody waits for the answer.
     if (context)
-        QObject::connect(context, &QObject::destroyed, relay, [relay] { relay->settle(QString()); });
+        QObject::connect(context, &QObject::destroyed, relay, [relay] { relay->settle({}); });
 
     // The name as the resolver wants it; a name that has no such form is not a host name.
     const QByteArray ascii = hostName.isEmpty() ? QByteArray() : QUrl::toAce(hostName);
     if (ascii.isEmpty()) {
-        QMetaObject::invokeMethod(relay, [relay] { relay->settle(QString()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(relay, [relay] { relay->settle({}); }, Qt::QueuedConnection);
         return;
     }
-    QTimer::singleShot(std::max(limitMs, 0), Qt::PreciseTimer, relay, [relay] { relay->settle(QString()); });
+    QTimer::singleShot(std::max(limitMs, 0), Qt::PreciseTimer, relay, [relay] { relay->settle({}); });
     threads->start([lookup, ascii] {
         {
             const std::lock_guard<std::mutex> lock(gMutex);
             if (!lookup->relay || gClosed)
                 return;   // the wait is over already
         }
-        const QString address = Resolve(ascii);
+        const QStringList addresses = Resolve(ascii);
         const std::lock_guard<std::mutex> lock(gMutex);
         if (Relay* relay = lookup->relay; relay && !gClosed)
-            QMetaObject::invokeMethod(relay, [relay, address] { relay->settle(address); },
+            QMetaObject::invokeMethod(relay, [relay, addresses] { relay->settle(addresses); },
                                       Qt::QueuedConnection);
     });
+}
+
+void LookupIPAddress(const QString& hostName, const QObject* context,
+                     std::function<void(const QString&)> done, int limitMs)
+{
+    LookupIPAddresses(
+        hostName, context,
+        [done = std::move(done)](const QStringList& addresses) { done(addresses.value(0)); }, limitMs);
 }
 
 void SetConnectedForTesting(std::optional<bool> connected)

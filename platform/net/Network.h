@@ -2,6 +2,7 @@
 // Network state and host-name lookup.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -21,6 +22,10 @@ constexpr int kLookupLimitMs = 5000;
 // `done` is called exactly once, unless `context` is destroyed first; then it is never called.
 void LookupIPAddress(const QString& hostName, const QObject* context,
                      std::function<void(const QString& address)> done, int limitMs = kLookupLimitMs);
+// The same, with every address the resolver gives for the name, in its order (none when the
+// name cannot be resolved in time).
+void LookupIPAddresses(const QString& hostName, const QObject* context,
+                       std::function<void(const QStringList& addresses)> done, int limitMs = kLookupLimitMs);
 
 // Substitution point: fixes what IsConnected answers (std::nullopt restores the real test).
 void SetConnectedForTesting(std::optional<bool> connected);

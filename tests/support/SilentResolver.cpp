@@ -1,5 +1,6 @@
 #include "SilentResolver.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkDatagram>
 #include <QProcess>
@@ -69,4 +70,24 @@ void SilentResolverNamespace::Start(QProcess& child, const QString& program, con
                                                        QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
                                                        script, QStringLiteral("sh"), mDir.path(), program} +
                                                arguments);
+}
+
+SilentResolverNamespace::TestRun SilentResolverNamespace::RunTest(const QString& test, const char* marker,
+                                                                  QProcessEnvironment environment) const
+{
+    QProcess child;
+    environment.insert(QString::fromLatin1(marker), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    Start(child, QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    TestRun run;
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished(5000);
+        run.output = QStringLiteral("the run in the namespace did not end\n");
+    }
+    run.output += QString::fromLocal8Bit(child.readAll());
+    run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                 run.output.contains(QLatin1String("[  PASSED  ] 1 test"));
+    return run;
 }

@@ -5,6 +5,7 @@
 // its own resolv.conf, hosts and nsswitch.conf bound over the machine's.
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -41,6 +42,14 @@ public:
     // Starts the program with the arguments in a fresh mount and network namespace, the files
     // bound over /etc's. The child's environment and channels are the caller's to set before.
     void Start(QProcess& child, const QString& program, const QStringList& arguments = {}) const;
+    // Runs one test of this test program again there, with the marker variable set in its
+    // environment (on top of the caller's), and waits for its end. Its output, and whether it
+    // ended with its one test passed.
+    struct TestRun {
+        bool passed = false;
+        QString output;
+    };
+    TestRun RunTest(const QString& test, const char* marker, QProcessEnvironment environment) const;
 
 private:
     QTemporaryDir mDir;

@@ -373,6 +373,30 @@ std::vector<uint32_t> XvfbSession::DockedWindowsOf(pid_t pid) const
     return docked;
 }
 
+std::vector<uint32_t> XvfbSession::ShownTopLevelsOf(pid_t pid) const
+{
+    std::vector<uint32_t> shown;
+#ifdef ZENTRILO_HAVE_XCB
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(mConnection, xcb_query_tree(mConnection, mRoot), nullptr);
+    if (!tree)
+        return shown;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        if (Pid(children[i]) != uint32_t(pid))
+            continue;
+        xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+            mConnection, xcb_get_window_attributes(mConnection, children[i]), nullptr);
+        if (a && a->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown.push_back(children[i]);
+        std::free(a);
+    }
+    std::free(tree);
+#else
+    Q_UNUSED(pid);
+#endif
+    return shown;
+}
+
 std::vector<uint32_t> XvfbSession::SizeHints(uint32_t window) const
 {
     std::vector<uint32_t> hints;

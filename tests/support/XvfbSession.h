@@ -43,6 +43,9 @@ public:
     QRect GeometryOnRoot(uint32_t window) const;       // empty when the window does not exist
     // The windows of a process (by _NET_WM_PID) that sit inside the running tray.
     std::vector<uint32_t> DockedWindowsOf(pid_t pid) const;
+    // The windows of a process that are shown on the root window itself (its menus, when it
+    // has no other windows open).
+    std::vector<uint32_t> ShownTopLevelsOf(pid_t pid) const;
     std::vector<uint32_t> SizeHints(uint32_t window) const;   // WM_NORMAL_HINTS, 18 fields
     // A real click (XTEST): the pointer moves there, the button goes down and up.
     bool Click(QPoint at, int button) const;
