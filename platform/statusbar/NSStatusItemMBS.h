@@ -33,8 +33,19 @@ public:
     float Left() const;
     float Width() const;
 
-    // The QMenu rendered from the installed menu (nullptr before one is installed).
+    // The QMenu rendered from the installed menu (nullptr before one is installed). Where a
+    // StatusNotifierItem host shows the item, it is the one QMenu that the host reads for the
+    // whole run: each installed menu is rendered into it in place, and the entries of the menus
+    // it replaced stay there hidden, so that a host still showing one of those menus can still
+    // choose its rows. They go once the menu that replaced them has been installed for
+    // ReplacedMenuLifetime milliseconds, or once kReplacedMenusKept newer menus have replaced
+    // them, whichever comes first; their rows are then released (NSMenuMBS::Closed).
     QMenu* RenderedMenu() const;
+
+    static constexpr int kDefaultReplacedMenuLifetime = 60000;
+    static constexpr int kReplacedMenusKept = 16;
+    static int ReplacedMenuLifetime();
+    static void SetReplacedMenuLifetime(int ms);
 
     // Substitution point: "a status area exists" without a desktop. The item then lives in
     // an invisible widget placed at the given left edge; Width follows the picture.
