@@ -1,6 +1,7 @@
 // The status item: the stand-in status area that other tests use, the real item docked in a
 // system tray (trayer) on a private X server or shown through a StatusNotifierItem host, and
-// the program's status menu opened on it while rebuilds replace it.
+// the program's status menu opened on it while rebuilds replace it, or read and clicked by the
+// host over dbusmenu.
 
 #include "ClassPriceUpdateTimer.h"
 #include "ClassStockDataRetriever.h"

@@ -33,13 +33,14 @@ public:
     float Left() const;
     float Width() const;
 
-    // The QMenu rendered from the installed menu (nullptr before one is installed). Where a
-    // StatusNotifierItem host shows the item, it is the one QMenu that the host reads for the
-    // whole run: each installed menu is rendered into it in place, and the entries of the menus
-    // it replaced stay there hidden, so that a host still showing one of those menus can still
-    // choose its rows. They go once the menu that replaced them has been installed for
-    // ReplacedMenuLifetime milliseconds, or once kReplacedMenusKept newer menus have replaced
-    // them, whichever comes first; their rows are then released (NSMenuMBS::Closed).
+    // The QMenu rendered from the installed menu (nullptr before one is installed).
+    //
+    // Where a StatusNotifierItem host shows the item, it is one QMenu for the whole run, the one
+    // the host reads over D-Bus: each installed menu is rendered into it in place. The entries of
+    // the menus it replaced stay in it, hidden, so that a host that still shows one of those
+    // menus can still choose its rows; they go ReplacedMenuLifetime milliseconds after they were
+    // replaced, or earlier when more than kReplacedMenusKept replaced menus are kept (the oldest
+    // first). Until they go their menu counts as shown (NSMenuMBS::Shown); then it raises Closed.
     QMenu* RenderedMenu() const;
 
     static constexpr int kDefaultReplacedMenuLifetime = 60000;
