@@ -226,16 +226,19 @@ QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent)
 
 QWidget* RenderIntoQMenu(const std::shared_ptr<NSMenuMBS>& menu, QMenu* target)
 {
-    const QList<QAction*> before = target->actions();
-    for (QAction* a : before)
-        if (a->isVisible())
-            a->setVisible(false);
-    if (!menu)
-        return nullptr;
-    // A popup that is never shown: it only owns the entries.
-    auto* owner = new QMenu(target);
-    Fill(target, owner, *Snapshot(*menu));
-    NSMenuMBS::Watch(menu, owner);
-    menu->mPlacedEntries.emplace_back(owner);
+    QList<QAction*> shown = target->actions();
+    shown.removeIf([](const QAction* a) { return !a->isVisible(); });
+    QMenu* owner = nullptr;
+    if (menu) {
+        // A popup that is never shown: it only owns the entries.
+        owner = new QMenu(target);
+        Fill(target, owner, *Snapshot(*menu));
+        NSMenuMBS::Watch(menu, owner);
+        menu->mPlacedEntries.emplace_back(owner);
+    }
+    // Hidden only now: target may be open on the screen, and a menu left with no entry shown
+    // would have no size, which takes it off the screen.
+    for (QAction* a : shown)
+        a->setVisible(false);
     return owner;
 }

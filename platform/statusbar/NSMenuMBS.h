@@ -95,9 +95,9 @@ private:
 QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent = nullptr);
 
 // Renders the menu into an existing QMenu that stays in place through many menus (one that a
-// StatusNotifierItem host reads over D-Bus): the entries already in target are hidden, not
-// removed, so that the host's copies of them still reach them; the menu's entries are appended
-// after them. Returns the owner of the new entries and of their submenus, an invisible child of
+// StatusNotifierItem host reads over D-Bus): the menu's entries are appended, then the entries
+// that target showed before are hidden, not removed, so that the host's copies of them still
+// reach them. Returns the owner of the new entries and of their submenus, an invisible child of
 // target: deleting it removes them. The menu counts as Shown while the owner lives and raises
 // Closed once it has gone. A null menu only hides what target holds and returns nullptr.
 QWidget* RenderIntoQMenu(const std::shared_ptr<NSMenuMBS>& menu, QMenu* target);
