@@ -7,21 +7,30 @@
 //
 // Targets: a rebuild costs at most 1.5 times the floor, and its cost grows linearly with the
 // number of watched symbols; handling a reply grows linearly up to 100,000 symbols; the resident
-// size after 20,000 offline rebuilds is within 2 MB of that after 200.
+// size after 20,000 offline rebuilds is within 2 MB of that after 200, both on the stand-in status
+// area (menus rendered one by one, as on an XEmbed tray) and through a StatusNotifierItem host
+// (one exported menu rendered into in place), the latter measured in a process of its own on a
+// private X server and session bus.
 
 #include <benchmark/benchmark.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -32,6 +41,8 @@
 #include "MenuUpdater.h"
 #include "NSMenuMBS.h"
 #include "NSStatusItemMBS.h"
+#include "StatusNotifierWatcherStub.h"
+#include "XvfbSession.h"
 
 namespace {
 const int kSizes[] = {8, 100, 1000, 2000};
@@ -47,7 +58,7 @@ QString NameAt(int i)
     return QStringLiteral("Company & Sons %1").arg(i);
 }
 
-void MakeApp(int symbols)
+void MakeApp(int symbols, bool standIn = true)
 {
     auto app = std::make_shared<class App>();
     Application::SetCurrent(app);
@@ -79,7 +90,7 @@ void MakeApp(int symbols)
     quote->DayLow = QStringLiteral("1,220.10");
     quote->Volume = QStringLiteral("2,345,678");
     app->DataFetcher = quote;
-    NSStatusItemMBS::SetStatusAreaForTesting(true, 0);
+    NSStatusItemMBS::SetStatusAreaForTesting(standIn, 0);
     app->StockMenu = std::make_shared<NSStatusItemMBS>();
     app->StockMenu->CreateMenu();
     app->MyTimer = std::make_shared<ClassPriceUpdateTimer>();
@@ -369,13 +380,114 @@ long ResidentKilobytes()
     return -1;
 }
 
-void OfflineRebuilds(int count)
+// `settle` is what else happens in the 5 seconds between two rebuilds.
+void OfflineRebuilds(int count, const std::function<void()>& settle)
 {
     for (int i = 0; i < count; ++i) {
         App().MyMenuUpdater->IndicateNoConnection();
         RenderInstalledMenu();
         RunPendingEvents();
+        if (settle)
+            settle();
     }
+}
+
+// The resident sizes in kB after 200 and after 20,000 offline rebuilds of the program's menu on
+// the status item that MakeApp has made.
+struct OfflineSpell {
+    long after200 = -1;
+    long after20000 = -1;
+};
+
+OfflineSpell MeasureOfflineSpell(const std::function<void()>& settle = {})
+{
+    OfflineSpell spell;
+    OfflineRebuilds(200, settle);
+    spell.after200 = ResidentKilobytes();
+    OfflineRebuilds(20000 - 200, settle);
+    spell.after20000 = ResidentKilobytes();
+    DropRenderedMenu();
+    return spell;
+}
+
+bool ReportOfflineSpell(const char* path, const OfflineSpell& spell)
+{
+    const long grown = spell.after20000 - spell.after200;
+    const bool ok = spell.after200 > 0 && spell.after20000 > 0 && grown <= 2048;
+    std::printf("%s: %s: resident size %ld kB after 200 offline rebuilds, %ld kB after 20000 (%+ld kB, "
+                "target within 2048 kB)\n",
+                ok ? "PASS" : "FAIL", path, spell.after200, spell.after20000, grown);
+    return ok;
+}
+
+const char kNotifierSpellOption[] = "--offline-spell-through-a-status-notifier-host";
+
+// The process that measures the spell through a StatusNotifierItem host: a private X server and
+// session bus, a watcher with a registered host, no XEmbed tray. Prints the two sizes.
+int MeasureNotifierSpell(int argc, char** argv)
+{
+    XvfbSession::StartForTestProgram();
+    if (!XvfbSession::Current()) {
+        std::printf("no X server: %s\n", qPrintable(XvfbSession::SkipReason()));
+        return 2;
+    }
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication qapp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    StatusNotifierWatcherStub host;
+    if (!host.Running()) {
+        std::printf("no private session bus\n");
+        return 2;
+    }
+    MakeApp(8, false);
+    if (!QTest::qWaitFor([&] { return !host.RegisteredItems().isEmpty(); }, 5000)) {
+        std::printf("the item did not register with the host\n");
+        return 2;
+    }
+    // A rebuild tells the host of every entry it adds, hides and removes, each a message on the
+    // item's own bus connection; the real program leaves the bus 5 seconds to take them in. Here
+    // each rebuild waits until the bus has: a round trip to the item, whose answer leaves the
+    // item after those messages. (Without it, the messages of 20,000 rebuilds in a row pile up
+    // in the process until the bus has read them.)
+    QDBusMessage ping = QDBusMessage::createMethodCall(host.RegisteredItems().constFirst(),
+                                                       QStringLiteral("/StatusNotifierItem"),
+                                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    bool answered = true;
+    const OfflineSpell spell = MeasureOfflineSpell([&] {
+        answered = QDBusConnection::sessionBus().call(ping, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage
+                   && answered;
+    });
+    Application::SetCurrent(nullptr);
+    if (!answered) {
+        std::printf("the item did not answer on the bus\n");
+        return 2;
+    }
+    std::printf("%ld %ld\n", spell.after200, spell.after20000);
+    return 0;
+}
+
+OfflineSpell NotifierSpellInAProcessOfItsOwn()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kNotifierSpellOption)});
+    OfflineSpell spell;
+    if (!child.waitForFinished(600000)) {
+        child.kill();
+        child.waitForFinished();
+        std::printf("the StatusNotifierItem spell did not end\n");
+        return spell;
+    }
+    const QByteArray out = child.readAllStandardOutput().trimmed();
+    const QList<QByteArray> fields = out.split(' ');
+    if (child.exitCode() != 0 || fields.size() != 2) {
+        std::printf("the StatusNotifierItem spell failed: %s\n", out.constData());
+        return spell;
+    }
+    spell.after200 = fields[0].toLong();
+    spell.after20000 = fields[1].toLong();
+    return spell;
 }
 
 // Keeps the quickest repetition of every case, in microseconds per rebuild.
@@ -395,6 +507,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], kNotifierSpellOption) == 0)
+        return MeasureNotifierSpell(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
@@ -468,19 +582,12 @@ int main(int argc, char** argv)
                         o->second);
     }
 
+    std::printf("\n");
     MakeApp(8);
-    OfflineRebuilds(200);
-    const long after200 = ResidentKilobytes();
-    OfflineRebuilds(20000 - 200);
-    const long after20000 = ResidentKilobytes();
-    DropRenderedMenu();
+    const OfflineSpell standIn = MeasureOfflineSpell();
     Application::SetCurrent(nullptr);
-    const long grown = after20000 - after200;
-    const bool memoryOk = after200 > 0 && grown <= 2048;
-    pass = pass && memoryOk;
-    std::printf("%s: resident size %ld kB after 200 offline rebuilds, %ld kB after 20000 (%+ld kB, "
-                "target within 2048 kB)\n",
-                memoryOk ? "PASS" : "FAIL", after200, after20000, grown);
+    pass = ReportOfflineSpell("stand-in status area", standIn) && pass;
+    pass = ReportOfflineSpell("StatusNotifierItem host", NotifierSpellInAProcessOfItsOwn()) && pass;
     std::printf("%s\n", pass ? "PASS: all targets met" : "FAIL: a target was missed");
     return pass ? 0 : 1;
 }

@@ -27,9 +27,9 @@ public:
     std::shared_ptr<NSMenuMBS> menu;
     // The row objects of the status menus, in the order they were made; holding them keeps
     // their rows working. The rows of a menu are held while it is being built or installed,
-    // and after a build has replaced it for as long as it is still on the screen; once it is
-    // neither, its rows are let go (when it closes, or at the latest when the next menu's
-    // first row comes in).
+    // and after a build has replaced it for as long as it is still on the screen or may be (a
+    // StatusNotifierItem host's copy of it: see NSMenuMBS::Shown); once it is neither, its rows
+    // are let go (when it closes, or at the latest when the next menu's first row comes in).
     class ItemList {
     public:
         using Row = std::shared_ptr<NSMenuItemMBS>;

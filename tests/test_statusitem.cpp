@@ -1,6 +1,7 @@
 // The status item: the stand-in status area that other tests use, the real item docked in a
 // system tray (trayer) on a private X server or shown through a StatusNotifierItem host, and
-// the program's status menu opened on it while rebuilds replace it.
+// the program's status menu opened on it while rebuilds replace it, or read and clicked by the
+// host over dbusmenu.
 
 #include "ClassPriceUpdateTimer.h"
 #include "ClassStockDataRetriever.h"
@@ -15,7 +16,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPainter>
@@ -434,13 +440,17 @@ public:
 
 enum class Path { Docked, Notifier };
 
-class OpenMenuOnTheDesktop : public ::testing::TestWithParam<Path> {
+// The program's status item on one of the two paths, its menu in the no-connection state.
+class DesktopMenu {
 protected:
-    void SetUp() override
+    // How long the entries of a replaced menu stay for the host: long enough for a test's steps
+    // after its rebuilds, short enough to wait for.
+    void Start(Path path, int replacedMenuLifetime)
     {
+        mPath = path;
         x = XvfbSession::Current();
         ASSERT_TRUE(x) << "no X server: " << XvfbSession::SkipReason().toStdString();
-        if (GetParam() == Path::Docked) {
+        if (path == Path::Docked) {
             ASSERT_EQ(x->StartTray({QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                                     QStringLiteral("right"), QStringLiteral("--widthtype"),
                                     QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24")}),
@@ -450,6 +460,7 @@ protected:
             host = std::make_unique<StatusNotifierWatcherStub>();
             ASSERT_TRUE(host->Running()) << "no private session bus";
         }
+        NSStatusItemMBS::SetReplacedMenuLifetime(replacedMenuLifetime);
         RemovePrefsFile();
         app = TestApp::Install<MenuApp>();
         app->EstablishPrefsFile();
@@ -460,14 +471,15 @@ protected:
         app->SetUpStatusItem();
         ASSERT_TRUE(app->StockMenu && app->MyMenuUpdater);
         app->MyMenuUpdater->IndicateNoConnection();
-        if (GetParam() == Path::Docked) {
+        if (path == Path::Docked) {
             ASSERT_TRUE(QTest::qWaitFor([] { return ShownItemWidget() != nullptr; }, 5000)) << "docked";
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !host->RegisteredItems().isEmpty(); }, 5000)) << "registered";
             EXPECT_EQ(ShownItemWidget(), nullptr);
         }
     }
-    void TearDown() override
+
+    void Stop()
     {
         app.reset();
         Application::SetCurrent(nullptr);
@@ -476,13 +488,40 @@ protected:
             x->StopTray();
         Settle();
         RemovePrefsFile();
+        NSStatusItemMBS::SetReplacedMenuLifetime(NSStatusItemMBS::kDefaultReplacedMenuLifetime);
     }
+
+    // Runs `steps` in the application's own loop, which only Quit or the guard ends; the loop's
+    // exit code.
+    static int RunInAppLoop(std::function<void()> steps, int guardMs = 10000)
+    {
+        QTimer::singleShot(0, std::move(steps));
+        QTimer guard;
+        guard.callOnTimeout([] { QCoreApplication::exit(42); });
+        guard.start(guardMs);
+        return QCoreApplication::exec();
+    }
+
+    Path mPath = Path::Docked;
+    XvfbSession* x = nullptr;
+    std::unique_ptr<StatusNotifierWatcherStub> host;
+    std::shared_ptr<MenuApp> app;
+    std::shared_ptr<RecordingFetcher> fetcher;
+};
+
+// The menu opened on the screen from the item itself.
+class OpenMenuOnTheDesktop : public DesktopMenu, public ::testing::TestWithParam<Path> {
+protected:
+    static constexpr int kReplacedMenuLifetime = 500;
+
+    void SetUp() override { Start(GetParam(), kReplacedMenuLifetime); }
+    void TearDown() override { Stop(); }
 
     // Opens the installed menu as the user does: a click on the docked item, or the host's
     // activation of the item (what it sends on a click).
     void OpenFromTheItem()
     {
-        if (GetParam() == Path::Docked) {
+        if (mPath == Path::Docked) {
             const QRect place = x->GeometryOnRoot(uint32_t(ShownItemWidget()->winId()));
             ASSERT_TRUE(x->Click(place.center(), 1));
         } else {
@@ -494,19 +533,22 @@ protected:
         }
     }
 
+    // The entry with that text among those the menu shows.
+    static QAction* ShownEntry(QMenu* menu, const QString& text)
+    {
+        const QList<QAction*> actions = menu->actions();
+        const auto entry = std::find_if(actions.begin(), actions.end(),
+                                        [&](QAction* a) { return a->isVisible() && a->text() == text; });
+        return entry == actions.end() ? nullptr : *entry;
+    }
+
     // A real click on the entry of a menu on the screen.
     void Choose(QMenu* menu, const QString& text)
     {
-        const QList<QAction*> actions = menu->actions();
-        const auto entry = std::find_if(actions.begin(), actions.end(), [&](QAction* a) { return a->text() == text; });
-        ASSERT_NE(entry, actions.end()) << text.toStdString();
-        ASSERT_TRUE(x->Click(menu->mapToGlobal(menu->actionGeometry(*entry).center()), 1));
+        QAction* entry = ShownEntry(menu, text);
+        ASSERT_TRUE(entry) << text.toStdString();
+        ASSERT_TRUE(x->Click(menu->mapToGlobal(menu->actionGeometry(entry).center()), 1));
     }
-
-    XvfbSession* x = nullptr;
-    std::unique_ptr<StatusNotifierWatcherStub> host;
-    std::shared_ptr<MenuApp> app;
-    std::shared_ptr<RecordingFetcher> fetcher;
 };
 
 TEST_P(OpenMenuOnTheDesktop, EveryRowActsThroughRebuildsAndIsLetGoOnceTheMenuHasClosed)
@@ -534,9 +576,8 @@ TEST_P(OpenMenuOnTheDesktop, EveryRowActsThroughRebuildsAndIsLetGoOnceTheMenuHas
             const std::vector<std::weak_ptr<NSMenuItemMBS>> rows(app->items.begin(), app->items.end());
             QPointer<QMenu> open = app->StockMenu->RenderedMenu();
 
-            // All of it in the application's own loop, which only Quit ends.
             bool chosen = false;
-            QTimer::singleShot(0, [&] {
+            const int code = RunInAppLoop([&] {
                 OpenFromTheItem();
                 ASSERT_TRUE(QTest::qWaitFor([&] { return open && open->isVisible(); }, 5000)) << "the menu opens";
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(open.data()));
@@ -547,11 +588,9 @@ TEST_P(OpenMenuOnTheDesktop, EveryRowActsThroughRebuildsAndIsLetGoOnceTheMenuHas
                 ASSERT_TRUE(open && open->isVisible()) << "the open menu stays on the screen";
                 QMenu* menu = open;
                 if (c.inSymbols) {
-                    QMenu* symbols = nullptr;
-                    for (QAction* a : open->actions())
-                        if (a->text() == QLatin1String("Symbols"))
-                            symbols = a->menu();
-                    ASSERT_TRUE(symbols);
+                    QAction* entry = ShownEntry(open, QStringLiteral("Symbols"));
+                    ASSERT_TRUE(entry && entry->menu());
+                    QMenu* symbols = entry->menu();
                     Choose(open, QStringLiteral("Symbols"));
                     ASSERT_TRUE(QTest::qWaitFor([&] { return symbols->isVisible(); }, 3000)) << "the submenu opens";
                     ASSERT_TRUE(QTest::qWaitForWindowExposed(symbols));
@@ -562,10 +601,6 @@ TEST_P(OpenMenuOnTheDesktop, EveryRowActsThroughRebuildsAndIsLetGoOnceTheMenuHas
                 if (!c.quits)
                     QCoreApplication::exit(1);
             });
-            QTimer guard;
-            guard.callOnTimeout([] { QCoreApplication::exit(42); });
-            guard.start(10000);
-            const int code = QCoreApplication::exec();
             ASSERT_TRUE(chosen) << "the menu closed on the choice";
             EXPECT_EQ(code, c.quits ? 0 : 1);
             EXPECT_EQ(fetcher->requested,
@@ -576,10 +611,26 @@ TEST_P(OpenMenuOnTheDesktop, EveryRowActsThroughRebuildsAndIsLetGoOnceTheMenuHas
             else
                 EXPECT_EQ(ReadPrefsFile(), before);
 
-            // Closed and no longer installed: its rows are let go, and so is its QMenu.
             Settle();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 2000));
-            EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.expired(); }));
+            if (mPath == Path::Docked) {
+                // Closed and no longer installed: its rows are let go, and so is its QMenu.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 2000));
+                EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.expired(); }));
+            } else {
+                // The host's one menu stays; the replaced menus' entries and rows go once they
+                // have been replaced for the set time.
+                ASSERT_EQ(app->StockMenu->RenderedMenu(), open.data());
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.expired(); }); },
+                    kReplacedMenuLifetime + 2000));
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        const QList<QAction*> entries = open->actions();
+                        return std::all_of(entries.begin(), entries.end(), [](QAction* a) { return a->isVisible(); });
+                    },
+                    kReplacedMenuLifetime + 2000))
+                    << "in the end only the installed menu's entries are left";
+            }
         }
     }
 }
@@ -590,4 +641,263 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, OpenMenuOnTheDesktop, ::testing::Values(Path
                                                                             : "StatusNotifierItem");
                          });
 
+// ---------------------------------------------------------------------------------------------
+// The menu as a StatusNotifierItem host shows it: read over dbusmenu and drawn by the host, which
+// sends the clicks by the ids it read.
+
+// A panel's side of the item's menu, on a bus connection of its own.
+class MenuHost : public QObject {
+    Q_OBJECT
+public:
+    struct Row {
+        int id = 0;
+        QString label;
+        bool visible = true;
+        std::vector<Row> children;
+    };
+
+    explicit MenuHost(const QString& item) : mItem(item)
+    {
+        mPath = qvariant_cast<QDBusVariant>(
+                    Call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                         QStringLiteral("Get"),
+                         {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu")})
+                        .value(0))
+                    .variant()
+                    .value<QDBusObjectPath>()
+                    .path();
+        mBus.connect(mItem, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                     QStringLiteral("NewMenu"), this, SLOT(CountNewMenu()));
+        mBus.connect(mItem, mPath, kMenuInterface, QStringLiteral("LayoutUpdated"), this,
+                     SLOT(CountLayoutUpdated(uint, int)));
+    }
+    ~MenuHost() override { QDBusConnection::disconnectFromBus(kConnection); }
+
+    QString MenuPath() const { return mPath; }
+
+    // The rows under parentId, all levels that the item has made.
+    Row Layout(int parentId)
+    {
+        const QVariantList reply =
+            Call(mPath, kMenuInterface, QStringLiteral("GetLayout"), {parentId, -1, QStringList()});
+        if (reply.size() < 2)
+            return Row();
+        return ReadRow(qvariant_cast<QDBusArgument>(reply.at(1)));
+    }
+    // What a host calls before it shows a submenu.
+    void AboutToShow(int id) { Call(mPath, kMenuInterface, QStringLiteral("AboutToShow"), {id}); }
+    void Click(int id)
+    {
+        Call(mPath, kMenuInterface, QStringLiteral("Event"),
+             {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), uint(0)});
+    }
+
+    int newMenus = 0;
+    int layoutUpdates = 0;
+
+private slots:
+    void CountNewMenu() { ++newMenus; }
+    void CountLayoutUpdated(uint, int) { ++layoutUpdates; }
+
+private:
+    static inline const QString kConnection = QStringLiteral("zentrilo-test-host");
+    static inline const QString kMenuInterface = QStringLiteral("com.canonical.dbusmenu");
+
+    // The item answers from the test's own thread: the call is waited for with the events
+    // running.
+    QVariantList Call(const QString& path, const QString& interface, const QString& method, const QVariantList& args)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(mItem, path, interface, method);
+        call.setArguments(args);
+        QDBusPendingCall pending = mBus.asyncCall(call, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 6000)) << method.toStdString();
+        EXPECT_FALSE(pending.isError()) << method.toStdString() << ": " << pending.error().message().toStdString();
+        return pending.reply().arguments();
+    }
+
+    static Row ReadRow(const QDBusArgument& in)
+    {
+        Row row;
+        QVariantMap properties;
+        in.beginStructure();
+        in >> row.id >> properties;
+        in.beginArray();
+        while (!in.atEnd()) {
+            QDBusVariant child;
+            in >> child;
+            row.children.push_back(ReadRow(qvariant_cast<QDBusArgument>(child.variant())));
+        }
+        in.endArray();
+        in.endStructure();
+        row.label = properties.value(QStringLiteral("label")).toString();
+        row.visible = properties.value(QStringLiteral("visible"), true).toBool();
+        return row;
+    }
+
+    QDBusConnection mBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnection);
+    QString mItem;
+    QString mPath;
+};
+
+// The ids a host has after it read every level of a layout.
+void CollectIds(const MenuHost::Row& row, std::vector<int>& ids)
+{
+    for (const MenuHost::Row& child : row.children) {
+        ids.push_back(child.id);
+        CollectIds(child, ids);
+    }
+}
+
+const MenuHost::Row* ShownRow(const MenuHost::Row& parent, const QString& label)
+{
+    for (const MenuHost::Row& child : parent.children)
+        if (child.visible && child.label == label)
+            return &child;
+    return nullptr;
+}
+
+class MenuOfAStatusNotifierHost : public DesktopMenu, public ::testing::Test {
+protected:
+    static constexpr int kReplacedMenuLifetime = 4000;
+
+    void SetUp() override
+    {
+        Start(Path::Notifier, kReplacedMenuLifetime);
+        if (HasFatalFailure())
+            return;
+        panel = std::make_unique<MenuHost>(host->RegisteredItems().constFirst());
+        ASSERT_FALSE(panel->MenuPath().isEmpty()) << "the item names its menu";
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        Stop();
+    }
+
+    struct Row {
+        const char* label;
+        bool inSymbols;          // the row is in the "Symbols" submenu
+        bool quits;
+        const char* requested;   // the refresh it asks for; nullptr: none
+        const char* selection;   // afterwards
+    };
+    static constexpr Row kRows[] = {
+        {"Update Quote", false, false, "AAPL", "AAPL"},
+        {"GOOG - Google", true, false, "GOOG", "GOOG"},
+        {"Quit", false, true, nullptr, "AAPL"},
+    };
+
+    // The ids of kRows' rows as a host that shows the menu has them: the top level, then the
+    // "Symbols" submenu, which it opens first.
+    std::vector<int> ShownIds()
+    {
+        const MenuHost::Row top = panel->Layout(0);
+        const MenuHost::Row* symbols = ShownRow(top, QStringLiteral("Symbols"));
+        EXPECT_TRUE(symbols) << "a Symbols row";
+        if (!symbols)
+            return {};
+        panel->AboutToShow(symbols->id);
+        const MenuHost::Row submenu = panel->Layout(symbols->id);
+        std::vector<int> ids;
+        for (const Row& r : kRows) {
+            const MenuHost::Row* row = ShownRow(r.inSymbols ? submenu : top, QString::fromLatin1(r.label));
+            EXPECT_TRUE(row) << r.label;
+            ids.push_back(row ? row->id : -1);
+        }
+        return ids;
+    }
+
+    // The host clicks the row by that id; whether it acted, exactly once, or did nothing.
+    void Click(const Row& r, int id, bool acts)
+    {
+        SCOPED_TRACE(testing::Message() << r.label << ", id " << id << (acts ? " acts" : " does nothing"));
+        app->SetPref("selection", QStringLiteral("AAPL"));
+        app->SavePrefs();
+        const QByteArray before = ReadPrefsFile();
+        fetcher->requested.clear();
+        // Only Quit ends the loop before the guard does.
+        const int code = RunInAppLoop([&] { panel->Click(id); }, 400);
+        EXPECT_EQ(code, acts && r.quits ? 0 : 42);
+        EXPECT_EQ(fetcher->requested,
+                  acts && r.requested ? QStringList{QString::fromLatin1(r.requested)} : QStringList());
+        EXPECT_EQ(app->Pref("selection"), QString::fromLatin1(acts ? r.selection : "AAPL"));
+        if (acts && r.inSymbols)
+            EXPECT_TRUE(ReadPrefsFile().contains(QByteArray("\nselection\n") + r.selection + "\n"));
+        else
+            EXPECT_EQ(ReadPrefsFile(), before);
+    }
+
+    std::unique_ptr<MenuHost> panel;
+};
+
+TEST_F(MenuOfAStatusNotifierHost, TheRowsTheHostReadActThroughRebuildsAndSoDoTheNewOnes)
+{
+    const std::vector<int> oldIds = ShownIds();
+    ASSERT_EQ(oldIds.size(), std::size(kRows));
+    EXPECT_FALSE(app->StockMenu->RenderedMenu()->isVisible()) << "the host's copy is not ours";
+
+    panel->newMenus = 0;
+    panel->layoutUpdates = 0;
+    for (int i = 0; i < 3; ++i) {
+        app->MyMenuUpdater->IndicateNoConnection();
+        QTest::qWait(1);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->layoutUpdates > 0; }, 3000))
+        << "the host is told that the layout changed";
+    QTest::qWait(100);
+    EXPECT_EQ(panel->newMenus, 0) << "the host keeps its menu: no new one is announced";
+
+    const std::vector<int> newIds = ShownIds();
+    ASSERT_EQ(newIds.size(), std::size(kRows));
+    for (size_t i = 0; i < std::size(kRows); ++i)
+        EXPECT_NE(newIds[i], oldIds[i]) << kRows[i].label << ": every rebuild makes new rows";
+
+    for (const std::vector<int>* ids : {&oldIds, &newIds})
+        for (size_t i = 0; i < std::size(kRows); ++i)
+            Click(kRows[i], (*ids)[i], true);
+}
+
+TEST_F(MenuOfAStatusNotifierHost, AReplacedMenuGoesOnceReplacedLongEnoughOrByTooManyNewerOnes)
+{
+    struct Case {
+        const char* what;
+        int rebuilds;
+        int withinMs;   // the rows are let go within this time after the rebuilds
+    };
+    const Case cases[] = {
+        {"replaced for the set time", 2, kReplacedMenuLifetime + 2000},
+        {"more newer menus than are kept", NSStatusItemMBS::kReplacedMenusKept + 1, kReplacedMenuLifetime / 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->MyMenuUpdater->IndicateNoConnection();
+        const std::vector<std::weak_ptr<NSMenuItemMBS>> rows(app->items.begin(), app->items.end());
+        const std::vector<int> oldIds = ShownIds();
+        ASSERT_EQ(oldIds.size(), std::size(kRows));
+
+        QElapsedTimer replaced;
+        replaced.start();
+        for (int i = 0; i < c.rebuilds; ++i) {
+            app->MyMenuUpdater->IndicateNoConnection();
+            QTest::qWait(1);
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.expired(); }); },
+            c.withinMs))
+            << "its rows are let go";
+        if (c.rebuilds <= NSStatusItemMBS::kReplacedMenusKept) {
+            EXPECT_GE(replaced.elapsed(), kReplacedMenuLifetime) << "not before the set time";
+        }
+
+        std::vector<int> ids;
+        CollectIds(panel->Layout(0), ids);
+        for (int id : oldIds)
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << "id " << id << " is gone from the layout";
+        for (size_t i = 0; i < std::size(kRows); ++i)
+            Click(kRows[i], oldIds[i], false);
+    }
+}
+
 } // namespace
+
+#include "test_statusitem.moc"

@@ -43,6 +43,9 @@ void NSMenuMBS::addItem(const std::shared_ptr<NSMenuItemMBS>& item)
 
 bool NSMenuMBS::Shown() const
 {
+    for (const QPointer<QWidget>& owner : mPlacedEntries)
+        if (owner)
+            return true;
     for (const QPointer<QMenu>& rendered : mRenderings) {
         if (!rendered)
             continue;
@@ -115,14 +118,16 @@ std::shared_ptr<const std::vector<Entry>> Snapshot(const NSMenuMBS& model)
     return entries;
 }
 
-void Fill(QMenu* target, const std::vector<Entry>& entries);
+// Appends the entries to target; owner owns what is made for them (target itself, or the owner
+// of one menu's entries among others in target).
+void Fill(QMenu* target, QWidget* owner, const std::vector<Entry>& entries);
 
 // A submenu's entries are made when it is first about to show: a long list of rows then costs
 // nothing at a rebuild that nobody opens (QMenu takes time in the square of its length to
 // receive its actions).
-QAction* AddSubmenu(QMenu* target, const Entry& e)
+QAction* AddSubmenu(QMenu* target, QWidget* owner, const Entry& e)
 {
-    auto* sub = new QMenu(target);
+    auto* sub = new QMenu(owner);
     QAction* action = sub->menuAction();
     action->setText(EntryText(e.title));
     action->setEnabled(e.enabled);
@@ -132,23 +137,25 @@ QAction* AddSubmenu(QMenu* target, const Entry& e)
         if (filled)
             return;
         filled = true;
-        Fill(sub, *entries);
+        Fill(sub, sub, *entries);
     });
     return action;
 }
 
-void Fill(QMenu* target, const std::vector<Entry>& entries)
+void Fill(QMenu* target, QWidget* owner, const std::vector<Entry>& entries)
 {
     for (const Entry& e : entries) {
         if (e.separator) {
-            target->addSeparator();
+            auto* separator = new QAction(owner);
+            separator->setSeparator(true);
+            target->addAction(separator);
             continue;
         }
         if (e.submenu) {
-            AddSubmenu(target, e);
+            AddSubmenu(target, owner, e);
             continue;
         }
-        auto* action = new QAction(EntryText(e.title), target);
+        auto* action = new QAction(EntryText(e.title), owner);
         action->setEnabled(e.enabled);
         if (!e.keyEquivalent.isEmpty())
             action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + e.keyEquivalent));
@@ -194,18 +201,44 @@ void RaiseClosedLater(const std::weak_ptr<NSMenuMBS>& menu)
 }
 }
 
+void NSMenuMBS::Watch(const std::shared_ptr<NSMenuMBS>& menu, QObject* rendering)
+{
+    std::erase_if(menu->mRenderings, [](const QPointer<QMenu>& m) { return m.isNull(); });
+    std::erase_if(menu->mPlacedEntries, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    const std::weak_ptr<NSMenuMBS> weak = menu;
+    QObject::connect(rendering, &QObject::destroyed, [weak] { RaiseClosedLater(weak); });
+}
+
 QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent)
 {
     auto* rendered = new QMenu(parent);
     if (menu) {
         rendered->setTitle(EntryText(menu->Title));
-        Fill(rendered, *Snapshot(*menu));
-        std::erase_if(menu->mRenderings, [](const QPointer<QMenu>& m) { return m.isNull(); });
+        Fill(rendered, rendered, *Snapshot(*menu));
+        NSMenuMBS::Watch(menu, rendered);
         menu->mRenderings.emplace_back(rendered);
         // Only the menu itself is watched: closing it closes its open submenus too.
         const std::weak_ptr<NSMenuMBS> weak = menu;
         QObject::connect(rendered, &QMenu::aboutToHide, [weak] { RaiseClosedLater(weak); });
-        QObject::connect(rendered, &QObject::destroyed, [weak] { RaiseClosedLater(weak); });
     }
     return rendered;
+}
+
+QWidget* RenderIntoQMenu(const std::shared_ptr<NSMenuMBS>& menu, QMenu* target)
+{
+    QList<QAction*> shown = target->actions();
+    shown.removeIf([](const QAction* a) { return !a->isVisible(); });
+    QMenu* owner = nullptr;
+    if (menu) {
+        // A popup that is never shown: it only owns the entries.
+        owner = new QMenu(target);
+        Fill(target, owner, *Snapshot(*menu));
+        NSMenuMBS::Watch(menu, owner);
+        menu->mPlacedEntries.emplace_back(owner);
+    }
+    // Hidden only now: target may be open on the screen, and a menu left with no entry shown
+    // would have no size, which takes it off the screen.
+    for (QAction* a : shown)
+        a->setVisible(false);
+    return owner;
 }

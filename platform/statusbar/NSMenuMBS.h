@@ -62,17 +62,24 @@ public:
     int Count() const { return int(mItems.size()); }
     std::shared_ptr<NSMenuItemMBS> Item(int index) const { return mItems.at(size_t(index)); }
 
-    // Whether the menu is on the screen: a QMenu rendered from it, or one of that QMenu's
-    // submenus, is visible.
+    // Whether the menu is on the screen, or may be: a QMenu rendered from it, or one of that
+    // QMenu's submenus, is visible; or its entries in a menu that another program draws (see
+    // RenderIntoQMenu) are still there.
     bool Shown() const;
-    // Raised when a QMenu rendered from the menu has closed or has been deleted, from the event
-    // loop once the input that closed it has been handled: a row chosen there has acted by then.
+    // Raised when a QMenu rendered from the menu has closed or has been deleted, or when its
+    // entries rendered into another menu have gone, from the event loop once the input that
+    // closed it has been handled: a row chosen there has acted by then.
     std::function<void()> Closed;
 
 private:
     friend QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent);
+    friend QWidget* RenderIntoQMenu(const std::shared_ptr<NSMenuMBS>& menu, QMenu* target);
+    // Raises Closed once the rendering has gone.
+    static void Watch(const std::shared_ptr<NSMenuMBS>& menu, QObject* rendering);
     std::vector<std::shared_ptr<NSMenuItemMBS>> mItems;
     std::vector<QPointer<QMenu>> mRenderings;
+    // Owners of the entries rendered into menus that other programs draw.
+    std::vector<QPointer<QWidget>> mPlacedEntries;
 };
 
 // Renders the menu and its submenus into a new QMenu (owned by parent, or by the caller when
@@ -86,3 +93,11 @@ private:
 // made when the submenu is first about to show (its QMenu's aboutToShow). The menu knows its
 // renderings: see Shown and Closed.
 QMenu* RenderToQMenu(const std::shared_ptr<NSMenuMBS>& menu, QWidget* parent = nullptr);
+
+// Renders the menu into an existing QMenu that stays in place through many menus (one that a
+// StatusNotifierItem host reads over D-Bus): the menu's entries are appended, then the entries
+// that target showed before are hidden, not removed, so that the host's copies of them still
+// reach them. Returns the owner of the new entries and of their submenus, an invisible child of
+// target: deleting it removes them. The menu counts as Shown while the owner lives and raises
+// Closed once it has gone. A null menu only hides what target holds and returns nullptr.
+QWidget* RenderIntoQMenu(const std::shared_ptr<NSMenuMBS>& menu, QMenu* target);

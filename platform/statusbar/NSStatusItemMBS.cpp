@@ -18,11 +18,14 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <chrono>
+#include <deque>
 #include <vector>
 
 namespace {
 bool gTestArea = false;
 float gTestLeft = 0;
+int gReplacedMenuLifetime = NSStatusItemMBS::kDefaultReplacedMenuLifetime;
 
 // The height of the bar that a status item sits in, for placing its menu where the desktop
 // does not say where the item is.
@@ -68,6 +71,17 @@ struct NSStatusItemMBS::Impl {
     // Menus that were replaced while open or while handling a choice; deleted once closed.
     std::vector<QPointer<QMenu>> retired;
     bool sweepPending = false;
+
+    // Through a StatusNotifierItem host, `rendered` is the one exported menu: the owner of the
+    // installed menu's entries in it, and the owners of the hidden entries of the menus it
+    // replaced, oldest first, with when each was replaced.
+    QPointer<QWidget> placed;
+    struct Replaced {
+        QPointer<QWidget> entries;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::deque<Replaced> replaced;
+    QTimer* expiry = nullptr;
 
     std::unique_ptr<StatusItemView> testView;
     std::unique_ptr<XEmbedTrayItem> tray;
@@ -177,6 +191,38 @@ struct NSStatusItemMBS::Impl {
         OpenMenu();
     }
 
+    // Renders the installed menu into the exported one in place: the host sees the layout
+    // change (LayoutUpdated), not a new menu, and the ids of the rows it already has stay valid.
+    void PlaceInExportedMenu()
+    {
+        if (placed)
+            replaced.push_back({placed, std::chrono::steady_clock::now()});
+        placed = RenderIntoQMenu(menu, rendered);
+        ExpireReplaced();
+    }
+
+    // Removes the entries of the menus replaced long enough ago, or of those beyond the newest
+    // few; their rows' ids die with them.
+    void ExpireReplaced()
+    {
+        using namespace std::chrono;
+        const steady_clock::time_point now = steady_clock::now();
+        const milliseconds lifetime(gReplacedMenuLifetime);
+        std::erase_if(replaced, [](const Replaced& r) { return r.entries.isNull(); });
+        while (!replaced.empty()
+               && (replaced.size() > size_t(kReplacedMenusKept) || now - replaced.front().at >= lifetime)) {
+            // Later: a choice of one of them may be what is running now.
+            replaced.front().entries->deleteLater();
+            replaced.pop_front();
+        }
+        if (replaced.empty()) {
+            expiry->stop();
+            return;
+        }
+        const auto left = ceil<milliseconds>(replaced.front().at + lifetime - now);
+        expiry->start(int(std::max<milliseconds::rep>(left.count(), 0)));
+    }
+
     void Retire(QMenu* m)
     {
         if (!m)
@@ -250,7 +296,16 @@ bool NSStatusItemMBS::CreateMenu()
                                  d->lastClick = QCursor::pos();
                              }
                          });
+        // One menu for the whole run; each installed menu is rendered into it.
+        QMenu* before = d->rendered;
+        d->rendered = new QMenu();
+        d->Retire(before);
+        d->expiry = new QTimer(d->context.get());
+        d->expiry->setSingleShot(true);
+        QObject::connect(d->expiry, &QTimer::timeout, d->context.get(), [this] { d->ExpireReplaced(); });
         d->trayIcon->setContextMenu(d->rendered);
+        if (d->menu)
+            d->PlaceInExportedMenu();
     } else {
         return false;
     }
@@ -282,8 +337,12 @@ void NSStatusItemMBS::SetHighlightMode(bool on) { d->highlight = on; }
 
 void NSStatusItemMBS::SetMenu(std::shared_ptr<NSMenuMBS> menu)
 {
-    QMenu* previous = d->rendered;
     d->menu = std::move(menu);
+    if (d->mode == Impl::Mode::Notifier) {
+        d->PlaceInExportedMenu();
+        return;
+    }
+    QMenu* previous = d->rendered;
     d->rendered = d->menu ? RenderToQMenu(d->menu) : nullptr;
     if (d->trayIcon)
         d->trayIcon->setContextMenu(d->rendered);
@@ -319,6 +378,10 @@ float NSStatusItemMBS::Width() const
 }
 
 QMenu* NSStatusItemMBS::RenderedMenu() const { return d->rendered; }
+
+int NSStatusItemMBS::ReplacedMenuLifetime() { return gReplacedMenuLifetime; }
+
+void NSStatusItemMBS::SetReplacedMenuLifetime(int ms) { gReplacedMenuLifetime = std::max(ms, 0); }
 
 void NSStatusItemMBS::SetStatusAreaForTesting(bool exists, float left)
 {
