@@ -379,8 +379,6 @@ float NSStatusItemMBS::Width() const
 
 QMenu* NSStatusItemMBS::RenderedMenu() const { return d->rendered; }
 
-int NSStatusItemMBS::ReplacedMenuLifetime() { return gReplacedMenuLifetime; }
-
 void NSStatusItemMBS::SetReplacedMenuLifetime(int ms) { gReplacedMenuLifetime = std::max(ms, 0); }
 
 void NSStatusItemMBS::SetStatusAreaForTesting(bool exists, float left)

@@ -38,14 +38,13 @@ public:
     // Where a StatusNotifierItem host shows the item, it is one QMenu for the whole run, the one
     // the host reads over D-Bus: each installed menu is rendered into it in place. The entries of
     // the menus it replaced stay in it, hidden, so that a host that still shows one of those
-    // menus can still choose its rows; they go ReplacedMenuLifetime milliseconds after they were
-    // replaced, or earlier when more than kReplacedMenusKept replaced menus are kept (the oldest
-    // first). Until they go their menu counts as shown (NSMenuMBS::Shown); then it raises Closed.
+    // menus can still choose its rows; they go once the time set by SetReplacedMenuLifetime has
+    // passed since they were replaced, or earlier when more than kReplacedMenusKept replaced
+    // menus are kept (the oldest first). Until they go their menu counts as shown (NSMenuMBS::Shown); then it raises Closed.
     QMenu* RenderedMenu() const;
 
     static constexpr int kDefaultReplacedMenuLifetime = 60000;
     static constexpr int kReplacedMenusKept = 16;
-    static int ReplacedMenuLifetime();
     static void SetReplacedMenuLifetime(int ms);
 
     // Substitution point: "a status area exists" without a desktop. The item then lives in
